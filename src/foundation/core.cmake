@@ -1,0 +1,6 @@
+# Identity and folders, file utilities and the daily log, task records and the
+# configuration store.
+list(APPEND FOUNDATION_SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/app_util.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/file_util.cpp
+)

@@ -1,0 +1,52 @@
+#pragma once
+// Small file-system operations and the daily log. No operation reports an
+// error: a folder that cannot be created is ignored and a log entry that cannot
+// be written is lost.
+#include <wx/arrstr.h>
+#include <wx/datetime.h>
+#include <wx/string.h>
+
+#include <cstddef>
+#include <cstdint>
+
+class FileUtil {
+  public:
+    virtual ~FileUtil();
+
+    static bool IsFileExist(const wxString& path);       // a regular file is there
+    static bool IsFileOrDirExist(const wxString& path);  // a regular file or a folder is there
+    // Size in bytes; -1 when the file cannot be opened.
+    static std::int64_t GetFileSize(const wxString& path);
+    // Creates one folder (not its parents) with the permission bits `mode`
+    // (before the process's creation mask). True when it was created.
+    static bool Mkdir(const wxString& path, int mode);
+    // The toolkit's folder removal (wxPATH_RMDIR_* flags).
+    static bool Rmdir(const wxString& path, int flags);
+    // Appends dir + "/" + name for each file of `dir` whose lower-cased
+    // extension equals the text after the last "." of `filter`.
+    static void GmGetAllFiles(wxString dir, wxArrayString& out, const wxString& filter);
+
+    // working folder + "/TempJpg/" + name + ".jpeg"; creates TempJpg when missing.
+    static wxString GetTempPngPath(wxString name);
+    // working folder + "/Log/" + YYYYMMDD + ".log" for today; creates Log when missing.
+    static wxString GetLogFilePath();
+    // Appends "# HH:MM:SS " + message to today's log (the caller supplies the
+    // line end); an empty message writes "# " + 45 full stops + "\n" instead.
+    // Whole entries never interleave between threads.
+    static void WriteToLogFile(wxString message);
+
+    // Replaces the file at `path` with `size` bytes so that a crash at any
+    // moment leaves either the old content or the new, never a mix: the bytes
+    // go to a temporary file in the same folder, are flushed to disk, and the
+    // temporary file is renamed over the target. False (target untouched) on
+    // any failure.
+    static bool WriteFileAtomically(const wxString& path, const void* data, std::size_t size);
+
+    // The clock of the log (file name and entry time). Tests fix it here;
+    // nullptr restores the real local time.
+    using Clock = wxDateTime (*)();
+    static void SetLogClock(Clock clock);
+};
+
+// Sorts an integer array ascending (wxArrayInt::Sort): *a - *b.
+int ArrayIntSortAscendingCompare(int* a, int* b);
