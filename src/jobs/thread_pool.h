@@ -18,7 +18,7 @@ class pool_core;
 // One worker thread. It shares ownership of the core; the core keeps a worker
 // only after it has ended, until its thread has been joined.
 class worker_thread : public std::enable_shared_from_this<worker_thread> {
-public:
+  public:
     explicit worker_thread(std::shared_ptr<pool_core> core);
     worker_thread(const worker_thread&) = delete;
     worker_thread& operator=(const worker_thread&) = delete;
@@ -28,7 +28,7 @@ public:
     void join();
     std::thread::id id() const { return m_thread.get_id(); }
 
-private:
+  private:
     void run();
 
     std::shared_ptr<pool_core> m_core;
@@ -36,7 +36,7 @@ private:
 };
 
 class pool_core : public std::enable_shared_from_this<pool_core> {
-public:
+  public:
     using task_type = std::function<void()>;
 
     pool_core() = default;
@@ -53,7 +53,7 @@ public:
     std::size_t pending() const;
     bool empty() const;
 
-private:
+  private:
     friend class worker_thread;
 
     // Fetches the next task and runs it outside the monitor; false when the
@@ -84,11 +84,11 @@ private:
 // A handle on a pool. Copies share one core; when the last handle goes, the
 // pool waits for its tasks and ends all its workers.
 class thread_pool {
-public:
+  public:
     using task_type = pool_core::task_type;
 
     class size_controller_type {
-    public:
+      public:
         explicit size_controller_type(std::shared_ptr<pool_core> core) : m_core(std::move(core)) {}
         // Sets the number of workers. Growing creates the new workers at once;
         // shrinking lets running tasks finish and ends the surplus workers as
@@ -97,7 +97,7 @@ public:
         bool resize(std::size_t count) { return m_core->resize(count); }
         std::size_t size() const { return m_core->size(); }
 
-    private:
+      private:
         std::shared_ptr<pool_core> m_core;
     };
 
@@ -116,7 +116,7 @@ public:
     std::size_t pending() const { return m_core->pending(); }
     bool empty() const { return m_core->empty(); }
 
-private:
+  private:
     std::shared_ptr<pool_core> m_core;
     // Its deleter shuts the pool down when the last handle is destroyed.
     std::shared_ptr<void> m_shutdown_controller;

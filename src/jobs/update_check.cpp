@@ -97,8 +97,7 @@ wxString GetVersionNo(wxString& reply, wxString name) {
     const wxScopedCharBuffer bytes = reply.utf8_str();
     // Not marked as the final piece: a reply cut short still yields the pairs
     // of the elements it holds; only a well-formedness error empties the result.
-    const XML_Status status =
-        XML_Parse(parser, bytes.data(), static_cast<int>(bytes.length()), 0);
+    const XML_Status status = XML_Parse(parser, bytes.data(), static_cast<int>(bytes.length()), 0);
     XML_ParserFree(parser);
     if (status == XML_STATUS_ERROR) return wxString();
 

@@ -13,7 +13,7 @@ namespace {
 
 // Tasks that block until the test lets them go, with counts the test can wait on.
 class Gates {
-public:
+  public:
     explicit Gates(int n) : m_open(n, false), m_started(n, false) {}
 
     thread_pool::task_type Task(int i) {
@@ -62,7 +62,7 @@ public:
         return m_maxRunning;
     }
 
-private:
+  private:
     std::mutex m_mutex;
     std::condition_variable m_changed;
     std::vector<bool> m_open;

@@ -1,10 +1,10 @@
-#include "src/jobs/update_check.h"
-
 #include <gtest/gtest.h>
 
 #include <cctype>
 #include <ostream>
 #include <string>
+
+#include "src/jobs/update_check.h"
 
 namespace {
 
@@ -98,8 +98,9 @@ INSTANTIATE_TEST_SUITE_P(
         ReplyCase{"second pair of one element",
                   "<u><product n=\"Other\" v=\"1.0\" m=\"Calverin Clip Grabber\" w=\"2.6\"/></u>",
                   "2.6"},
-        ReplyCase{"nested product element", "<a><b><c><product x=\"Calverin Clip Grabber\" y=\"7\">"
-                                            "text</product></c></b></a>",
+        ReplyCase{"nested product element",
+                  "<a><b><c><product x=\"Calverin Clip Grabber\" y=\"7\">"
+                  "text</product></c></b></a>",
                   "7"},
         ReplyCase{"name compared exactly",
                   "<u><product n=\"calverin clip grabber\" v=\"2.5\"/></u>", ""},
@@ -108,8 +109,7 @@ INSTANTIATE_TEST_SUITE_P(
         ReplyCase{"malformed XML", "<u><product n=\"Calverin Clip Grabber\" v=\"2.5\"></u>", ""},
         ReplyCase{"reply cut short keeps pairs read",
                   "<u><product n=\"Calverin Clip Grabber\" v=\"2.7\"/><product n=\"X", "2.7"},
-        ReplyCase{"empty reply", "", ""},
-        ReplyCase{"not XML at all", "404 Not Found", ""}),
+        ReplyCase{"empty reply", "", ""}, ReplyCase{"not XML at all", "404 Not Found", ""}),
     [](const testing::TestParamInfo<ReplyCase>& info) { return CaseName(info.param.what); });
 
 TEST(WriteToBuffer, KeepsBytesSplitInsideACharacter) {
