@@ -1,0 +1,5 @@
+# Records, text helpers, site recognition and the transfer layer.
+list(APPEND CLIPCORE_SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/text_helpers.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/site_recognition.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/vaza_curl.cpp)
