@@ -1,0 +1,6 @@
+# Text helpers, site recognition, ymtool, the transfer layer and the fake
+# network it is tested against.
+clip_add_test(clipcore_text_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/text_helpers_test.cpp
+          ${CMAKE_CURRENT_LIST_DIR}/site_recognition_test.cpp
+  LIBS clipcore_impl)
