@@ -4,3 +4,9 @@ clip_add_test(clipcore_text_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/text_helpers_test.cpp
           ${CMAKE_CURRENT_LIST_DIR}/site_recognition_test.cpp
   LIBS clipcore_impl)
+
+clip_add_test(clipcore_transfer_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/page_transfer_test.cpp
+          ${CMAKE_CURRENT_LIST_DIR}/download_test.cpp
+          ${CMAKE_CURRENT_LIST_DIR}/file_helpers_test.cpp
+  LIBS clipcore_impl test_support_net)

@@ -5,3 +5,7 @@ add_library(test_support_net STATIC
   ${CMAKE_CURRENT_LIST_DIR}/curl_global.cpp)
 target_include_directories(test_support_net PUBLIC ${PROJECT_SOURCE_DIR})
 target_link_libraries(test_support_net PUBLIC CURL::libcurl Threads::Threads)
+
+clip_add_test(fake_network_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/fake_network_test.cpp
+  LIBS test_support_net)

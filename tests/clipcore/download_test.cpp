@@ -1,0 +1,308 @@
+// The resumable file download: what ends up on disk, what the hook is told
+// and what the result says, for good answers and for every kind of bad one.
+#include "clipcore/vaza_curl.h"
+#include "tests/clipcore/transfer_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+namespace {
+
+using testsupport::FakeResponse;
+using testsupport::GeneratedBody;
+using transfertest::Hook;
+using transfertest::ReadAll;
+using transfertest::WriteAll;
+
+const char* const kHost = "media.video.test";
+const uint64_t kSize = 300000;
+
+std::string Url(const std::string& path)
+{
+    return std::string("http://") + kHost + path;
+}
+
+class Download : public transfertest::NetTest {
+protected:
+    void SetUp() override
+    {
+        net.Serve(kHost, "/clip.mp4", FakeResponse::Generated(kSize));
+        path = dir.File("clip.mp4");
+    }
+
+    int Run(const std::string& urlPath, int resume)
+    {
+        return VazaCurl::DownloadVideo(Url(urlPath).c_str(), path.c_str(), resume, proxy, &hook,
+                                       Hook::Callback);
+    }
+
+    std::string path;
+    Hook hook;
+};
+
+TEST_F(Download, FreshDownloadWritesTheWholeBodyAndReportsItsSize)
+{
+    EXPECT_EQ(Run("/clip.mp4", 1), 0);
+    EXPECT_EQ(ReadAll(path), GeneratedBody(0, kSize));
+
+    const auto calls = hook.Calls();
+    ASSERT_FALSE(calls.empty());
+    for (const auto& call : calls) {
+        EXPECT_EQ(call.total, kSize);
+        EXPECT_LE(call.done, call.total);
+    }
+    EXPECT_EQ(calls.back().done, kSize);
+
+    const auto request = net.HttpRequests().at(0);
+    EXPECT_EQ(request.Header("User-Agent"), kDefaultUserAgent);
+    EXPECT_FALSE(request.HasHeader("Range"));
+}
+
+struct ResumeCase {
+    const char* name;
+    uint64_t onDisk;
+    const char* expectedRange;
+};
+
+TEST_F(Download, ResumeAsksForTheRestAndAppendsIt)
+{
+    const ResumeCase cases[] = {
+        {"partial file", 100000, "bytes=100000-"},
+        {"empty file", 0, "bytes=0-"},
+    };
+    for (const auto& c : cases) {
+        net.ClearRequests();
+        WriteAll(path, GeneratedBody(0, c.onDisk));
+        Hook resumed;
+        EXPECT_EQ(VazaCurl::DownloadVideo(Url("/clip.mp4").c_str(), path.c_str(), 1, proxy,
+                                          &resumed, Hook::Callback),
+                  0)
+            << c.name;
+        EXPECT_EQ(ReadAll(path), GeneratedBody(0, kSize)) << c.name;
+        EXPECT_EQ(net.HttpRequests().at(0).Header("Range"), c.expectedRange) << c.name;
+        const auto calls = resumed.Calls();
+        ASSERT_FALSE(calls.empty()) << c.name;
+        for (const auto& call : calls) {
+            EXPECT_EQ(call.total, kSize) << c.name;
+            EXPECT_GE(call.done, c.onDisk) << c.name;
+        }
+        EXPECT_EQ(calls.back().done, kSize) << c.name;
+    }
+}
+
+TEST_F(Download, ResumeZeroReplacesAnExistingFile)
+{
+    WriteAll(path, std::string(500000, 'x'));
+    EXPECT_EQ(Run("/clip.mp4", 0), 0);
+    EXPECT_EQ(ReadAll(path), GeneratedBody(0, kSize));
+    EXPECT_FALSE(net.HttpRequests().at(0).HasHeader("Range"));
+}
+
+TEST_F(Download, AServerThatIgnoresTheRangeRestartsTheFileFromZero)
+{
+    auto whole = FakeResponse::Generated(kSize);
+    whole.ignoreRange = true;
+    net.Serve(kHost, "/norange.mp4", whole);
+    WriteAll(path, GeneratedBody(0, 100000));
+
+    EXPECT_EQ(Run("/norange.mp4", 1), 0);
+    EXPECT_EQ(ReadAll(path), GeneratedBody(0, kSize));  // no second copy behind the first
+    const auto calls = hook.Calls();
+    ASSERT_FALSE(calls.empty());
+    for (const auto& call : calls)
+        EXPECT_EQ(call.total, kSize);  // counted from 0, not from the old size
+    EXPECT_EQ(calls.back().done, kSize);
+}
+
+TEST_F(Download, APieceThatDoesNotContinueTheFileIsNotAppended)
+{
+    const std::string partial = GeneratedBody(0, 100000);
+    net.Serve(kHost, "/wrongpiece.mp4",
+              [] {
+                  FakeResponse r;
+                  r.status = 206;
+                  r.body = GeneratedBody(0, 1000);
+                  r.headers.emplace_back("Content-Range", "bytes 0-999/300000");
+                  return r;
+              }());
+    WriteAll(path, partial);
+    EXPECT_EQ(Run("/wrongpiece.mp4", 1), 2);
+    EXPECT_EQ(ReadAll(path), partial);
+    EXPECT_TRUE(hook.Calls().empty());
+}
+
+TEST_F(Download, ErrorAnswersWriteNothingAndFail)
+{
+    const std::string partial = GeneratedBody(0, 100000);
+    for (int status : {400, 403, 404, 410, 500, 503}) {
+        const std::string urlPath = "/error" + std::to_string(status);
+        net.Serve(kHost, urlPath, FakeResponse::Error(status));
+        for (const bool resuming : {false, true}) {
+            Hook errorHook;
+            if (resuming)
+                WriteAll(path, partial);
+            else
+                std::filesystem::remove(path);
+            EXPECT_EQ(VazaCurl::DownloadVideo(Url(urlPath).c_str(), path.c_str(), 1, proxy,
+                                              &errorHook, Hook::Callback),
+                      2)
+                << status;
+            // A partial file keeps its bytes; a fresh one gets no error page.
+            EXPECT_EQ(ReadAll(path), resuming ? partial : std::string()) << status;
+            EXPECT_TRUE(errorHook.Calls().empty()) << status;
+        }
+    }
+}
+
+TEST_F(Download, ACompleteFileAnsweredWith416IsDoneAndReportedOnce)
+{
+    WriteAll(path, GeneratedBody(0, kSize));
+    EXPECT_EQ(Run("/clip.mp4", 1), 0);
+    EXPECT_EQ(ReadAll(path), GeneratedBody(0, kSize));
+    EXPECT_EQ(net.HttpRequests().at(0).Header("Range"), "bytes=300000-");
+    const auto calls = hook.Calls();
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].done, kSize);
+    EXPECT_EQ(calls[0].total, kSize);
+}
+
+TEST_F(Download, A416ForAFileOfAnotherSizeFailsAndKeepsTheFile)
+{
+    const std::string longer = GeneratedBody(0, kSize + 10);
+    WriteAll(path, longer);
+    EXPECT_EQ(Run("/clip.mp4", 1), 2);
+    EXPECT_EQ(ReadAll(path), longer);
+    EXPECT_TRUE(hook.Calls().empty());
+}
+
+TEST_F(Download, ADroppedConnectionKeepsTheBytesAndAResumeFinishesTheFile)
+{
+    auto dropping = FakeResponse::Generated(kSize);
+    dropping.dropAfterBytes = 120000;
+    net.Serve(kHost, "/flaky.mp4", dropping);
+
+    EXPECT_EQ(Run("/flaky.mp4", 1), 2);
+    const std::string kept = ReadAll(path);
+    EXPECT_EQ(kept, GeneratedBody(0, 120000));
+
+    EXPECT_EQ(Run("/clip.mp4", 1), 0);
+    EXPECT_EQ(ReadAll(path), GeneratedBody(0, kSize));
+}
+
+TEST_F(Download, AnAnswerWithoutSizeCompletesWithoutCallingTheHook)
+{
+    for (const auto framing : {testsupport::Framing::kChunked, testsupport::Framing::kClose}) {
+        auto unsized = FakeResponse::Generated(kSize);
+        unsized.framing = framing;
+        net.Serve(kHost, "/unsized.mp4", unsized);
+        Hook silent;
+        EXPECT_EQ(VazaCurl::DownloadVideo(Url("/unsized.mp4").c_str(), path.c_str(), 0, proxy,
+                                          &silent, Hook::Callback),
+                  0);
+        EXPECT_EQ(ReadAll(path), GeneratedBody(0, kSize));
+        EXPECT_TRUE(silent.Calls().empty());
+    }
+}
+
+TEST_F(Download, RedirectsAreFollowedAndTheirBodiesNeverReachTheFile)
+{
+    net.Serve(kHost, "/short", FakeResponse::Redirect(302, Url("/clip.mp4")));
+    const std::string partial = GeneratedBody(0, 5000);
+    WriteAll(path, partial);
+    EXPECT_EQ(Run("/short", 1), 0);
+    EXPECT_EQ(ReadAll(path), GeneratedBody(0, kSize));
+    const auto requests = net.HttpRequests();
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_EQ(requests[1].target, "/clip.mp4");
+    EXPECT_EQ(requests[1].Header("Range"), "bytes=5000-");
+}
+
+TEST_F(Download, AbortFromTheHookFailsAndKeepsTheBytesReceived)
+{
+    auto slow = FakeResponse::Generated(kSize);
+    slow.bytesPerSecond = 200000;
+    net.Serve(kHost, "/slow.mp4", slow);
+    hook.answer = [](double done, double, int) { return done > 0 ? -1 : 0; };
+
+    EXPECT_EQ(Run("/slow.mp4", 1), 2);
+    const std::string kept = ReadAll(path);
+    ASSERT_GT(kept.size(), 0u);
+    ASSERT_LT(kept.size(), kSize);
+    EXPECT_EQ(kept, GeneratedBody(0, kept.size()));
+}
+
+TEST_F(Download, PausedByTheHookThenContinuedCompletes)
+{
+    auto slow = FakeResponse::Generated(kSize);
+    slow.bytesPerSecond = 1000000;
+    net.Serve(kHost, "/pause.mp4", slow);
+    // Pause at the first report, continue at every later one.
+    hook.answer = [](double, double, int number) { return number == 1 ? -2 : 1; };
+    EXPECT_EQ(Run("/pause.mp4", 0), 0);
+    EXPECT_EQ(ReadAll(path), GeneratedBody(0, kSize));
+}
+
+TEST_F(Download, AFileThatCannotBeOpenedFailsWith4BeforeAnyRequest)
+{
+    const std::string cases[] = {dir.File("missing-folder/clip.mp4"), dir.File("")};
+    for (const auto& target : cases) {
+        EXPECT_EQ(VazaCurl::DownloadVideo(Url("/clip.mp4").c_str(), target.c_str(), 1, proxy,
+                                          &hook, Hook::Callback),
+                  4)
+            << target;
+    }
+    EXPECT_TRUE(net.Requests().empty());
+    EXPECT_TRUE(hook.Calls().empty());
+}
+
+TEST_F(Download, TheTraceNeverShowsProxyCredentials)
+{
+    net.RequireProxyAuth("alice", "Sup3rSecret");
+    testsupport::FakeProxyData withCredentials(net, "alice", "Sup3rSecret");
+    testing::internal::CaptureStderr();
+    const int result = VazaCurl::DownloadVideo(Url("/clip.mp4").c_str(), path.c_str(), 0,
+                                               withCredentials, nullptr, nullptr);
+    const std::string trace = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(net.Requests().at(0).proxyCredentials, "alice:Sup3rSecret");
+    EXPECT_NE(trace.find("GET /clip.mp4"), std::string::npos) << trace;
+    EXPECT_NE(trace.find("CONNECT"), std::string::npos) << trace;
+    EXPECT_EQ(trace.find("Sup3rSecret"), std::string::npos) << trace;
+    EXPECT_EQ(trace.find("YWxpY2U6U3VwM3JTZWNyZXQ"), std::string::npos) << trace;  // base64
+    EXPECT_EQ(trace.find("Proxy-Authorization: Basic"), std::string::npos) << trace;
+}
+
+TEST_F(Download, EightDownloadsAtOnceEachGetTheirOwnFile)
+{
+    constexpr int kCount = 8;
+    for (int i = 0; i < kCount; ++i) {
+        auto body = FakeResponse::Generated(150000 + 1000 * i);
+        body.bytesPerSecond = i % 2 == 0 ? 0 : 2000000;
+        net.Serve(kHost, "/file" + std::to_string(i), body);
+    }
+    Hook hooks[kCount];
+    int results[kCount];
+    std::vector<std::thread> threads;
+    for (int i = 0; i < kCount; ++i) {
+        threads.emplace_back([&, i] {
+            const std::string target = dir.File("file" + std::to_string(i));
+            results[i] = VazaCurl::DownloadVideo(Url("/file" + std::to_string(i)).c_str(),
+                                                 target.c_str(), 1, proxy, &hooks[i],
+                                                 Hook::Callback);
+        });
+    }
+    for (auto& t : threads)
+        t.join();
+    for (int i = 0; i < kCount; ++i) {
+        const uint64_t size = 150000 + 1000 * i;
+        EXPECT_EQ(results[i], 0) << i;
+        EXPECT_EQ(ReadAll(dir.File("file" + std::to_string(i))), GeneratedBody(0, size)) << i;
+        const auto calls = hooks[i].Calls();
+        ASSERT_FALSE(calls.empty()) << i;
+        EXPECT_EQ(calls.back().done, size) << i;
+        EXPECT_EQ(calls.back().total, size) << i;
+    }
+}
+
+}  // namespace
