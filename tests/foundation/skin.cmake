@@ -1,0 +1,6 @@
+# Option and layout files, skin images, the task thread, event types and name filters.
+clip_add_test(foundation_events_filter_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/custom_events_test.cpp
+          ${CMAKE_CURRENT_LIST_DIR}/name_filter_test.cpp
+          ${CMAKE_CURRENT_LIST_DIR}/skin_wx_base_environment.cpp
+  LIBS clipapp_foundation)
