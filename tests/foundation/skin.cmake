@@ -10,3 +10,9 @@ clip_add_test(foundation_events_filter_test
           ${CMAKE_CURRENT_LIST_DIR}/name_filter_test.cpp
           ${CMAKE_CURRENT_LIST_DIR}/skin_wx_base_environment.cpp
   LIBS clipapp_foundation)
+
+clip_add_test(foundation_task_thread_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/task_thread_test.cpp
+          ${CMAKE_CURRENT_LIST_DIR}/skin_wx_base_environment.cpp
+  LIBS clipapp_foundation ${CMAKE_DL_LIBS})
+
