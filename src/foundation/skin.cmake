@@ -4,6 +4,7 @@ list(APPEND FOUNDATION_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/domain_interface.cpp
   ${CMAKE_CURRENT_LIST_DIR}/domain_option.cpp
   ${CMAKE_CURRENT_LIST_DIR}/domain_product.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/image_util.cpp
   ${CMAKE_CURRENT_LIST_DIR}/name_filter.cpp
   ${CMAKE_CURRENT_LIST_DIR}/task_thread.cpp
 )

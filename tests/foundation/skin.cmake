@@ -16,3 +16,6 @@ clip_add_test(foundation_task_thread_test
           ${CMAKE_CURRENT_LIST_DIR}/skin_wx_base_environment.cpp
   LIBS clipapp_foundation ${CMAKE_DL_LIBS})
 
+clip_add_gui_test(foundation_image_util_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/image_util_test.cpp
+  LIBS clipapp_foundation)
