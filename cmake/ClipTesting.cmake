@@ -9,9 +9,12 @@ function(clip_add_test name)
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main Threads::Threads)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  # Where the sources and the staged program lie, for tests that read them.
+  target_compile_definitions(${name} PRIVATE CLIP_TEST_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
+                                             CLIP_TEST_STAGE_DIR="${CLIP_STAGE_DIR}")
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 30
                        PROPERTIES TIMEOUT 300
-                       ENVIRONMENT "CLIP_SOURCE_DIR=${PROJECT_SOURCE_DIR};CLIP_STAGE_DIR=${CLIP_STAGE_DIR}")
+                       ENVIRONMENT "CLIP_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
 endfunction()
 
 function(clip_add_gui_test name)
@@ -20,7 +23,10 @@ function(clip_add_gui_test name)
   target_link_libraries(${name} PRIVATE ${T_LIBS} test_support_wx GTest::gtest GTest::gmock Threads::Threads)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  # Where the sources and the staged program lie, for tests that read them.
+  target_compile_definitions(${name} PRIVATE CLIP_TEST_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
+                                             CLIP_TEST_STAGE_DIR="${CLIP_STAGE_DIR}")
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 30
                        PROPERTIES RUN_SERIAL TRUE TIMEOUT 300
-                       ENVIRONMENT "CLIP_SOURCE_DIR=${PROJECT_SOURCE_DIR};CLIP_STAGE_DIR=${CLIP_STAGE_DIR}")
+                       ENVIRONMENT "CLIP_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
 endfunction()
