@@ -1,0 +1,107 @@
+#!/usr/bin/env bash
+# Download benchmark: VazaCurl::DownloadVideo against `curl -o` for the same
+# 1 GiB file served by nginx on 127.0.0.1. Prints both throughputs and their
+# ratio (ours / curl).
+#   bench/download_bench.sh [BUILD_DIR] [ROUNDS]
+# BUILD_DIR defaults to ./build-bench (configured and built in Release here).
+# The downloaded copies go to BENCH_OUT_DIR (default /dev/shm when it has room,
+# so that the disk's write-back does not swamp the transfer being measured).
+set -euo pipefail
+top="$(cd "$(dirname "$0")/.." && pwd)"
+build="${1:-$top/build-bench}"
+rounds="${2:-7}"
+size_mib=1024
+
+if [[ ! -x "$build/bench/bench_download" ]]; then
+  cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null
+fi
+cmake --build "$build" -j"$(nproc)" --target bench_download >/dev/null
+bench="$build/bench/bench_download"
+
+# Nothing may go through a proxy of the environment.
+unset http_proxy HTTP_PROXY https_proxy HTTPS_PROXY all_proxy ALL_PROXY no_proxy NO_PROXY
+
+work="$(mktemp -d "${TMPDIR:-/tmp}/clip-bench-XXXXXX")"
+nginx_pid=""
+cleanup() {
+  if [[ -n "$nginx_pid" ]]; then kill "$nginx_pid" 2>/dev/null || true; wait "$nginx_pid" 2>/dev/null || true; fi
+  rm -rf "$work" "${out:-}"
+}
+trap cleanup EXIT
+
+out_root="${BENCH_OUT_DIR:-}"
+if [[ -z "$out_root" && -d /dev/shm ]] &&
+   (( $(df -Pk /dev/shm | awk 'NR==2 {print $4}') > (size_mib + 64) * 1024 )); then
+  out_root=/dev/shm
+fi
+out="$(mktemp -d "${out_root:-$work}/clip-bench-out-XXXXXX")"
+mkdir -p "$work/www" "$work/logs" "$work/tmp"
+head -c $((size_mib * 1024 * 1024)) /dev/urandom >"$work/www/video.bin"
+
+port="$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1]); s.close()')"
+cat >"$work/nginx.conf" <<CONF
+daemon off;
+master_process off;
+worker_processes 1;
+pid $work/nginx.pid;
+error_log $work/logs/error.log warn;
+events { worker_connections 64; }
+http {
+  access_log off;
+  sendfile on;
+  tcp_nopush on;
+  client_body_temp_path $work/tmp/body;
+  proxy_temp_path $work/tmp/proxy;
+  fastcgi_temp_path $work/tmp/fastcgi;
+  uwsgi_temp_path $work/tmp/uwsgi;
+  scgi_temp_path $work/tmp/scgi;
+  types { application/octet-stream bin; }
+  server {
+    listen 127.0.0.1:$port;
+    root $work/www;
+  }
+}
+CONF
+nginx -p "$work" -e "$work/logs/error.log" -c "$work/nginx.conf" &
+nginx_pid=$!
+url="http://127.0.0.1:$port/video.bin"
+for _ in $(seq 100); do
+  curl -s -o /dev/null --noproxy '*' "$url" -r 0-0 && break
+  sleep 0.05
+done
+
+now() { date +%s.%N; }
+calc() { awk "BEGIN { printf \"%.6f\", $1 }"; }
+median() { printf '%s\n' "$@" | sort -g | awk '{ v[NR] = $1 } END { printf "%.1f", (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+best() { printf '%s\n' "$@" | sort -g | tail -n 1 | awk '{ printf "%.1f", $1 }'; }
+
+run_curl() {
+  rm -f "$out/"*
+  local t0 t1
+  t0=$(now); curl -s --noproxy '*' -o "$out/curl.bin" "$url"; t1=$(now)
+  [[ $(stat -c %s "$out/curl.bin") -eq $((size_mib * 1024 * 1024)) ]] || { echo "curl: short file" >&2; exit 1; }
+  curl_mibs=$(calc "$size_mib / ($t1 - $t0)")
+}
+run_ours() {
+  rm -f "$out/"*
+  local t0 t1
+  t0=$(now); "$bench" "$url" "$out/ours.bin" >/dev/null 2>"$work/logs/trace.txt"; t1=$(now)
+  cmp -s "$work/www/video.bin" "$out/ours.bin" || { echo "DownloadVideo: file differs" >&2; exit 1; }
+  ours_mibs=$(calc "$size_mib / ($t1 - $t0)")
+}
+
+# Warm the page cache of the source file once.
+curl -s --noproxy '*' -o /dev/null "$url"
+all_curl=()
+all_ours=()
+for round in $(seq "$rounds"); do
+  # Alternate which one goes first so that neither always meets a colder cache.
+  if (( round % 2 )); then run_curl; run_ours; else run_ours; run_curl; fi
+  all_curl+=("$curl_mibs")
+  all_ours+=("$ours_mibs")
+  printf 'round %d: curl -o %8.1f MiB/s   DownloadVideo %8.1f MiB/s\n' "$round" "$curl_mibs" "$ours_mibs"
+done
+mc=$(median "${all_curl[@]}"); mo=$(median "${all_ours[@]}")
+bc_=$(best "${all_curl[@]}"); bo=$(best "${all_ours[@]}")
+printf 'median of %d: curl -o %s MiB/s, DownloadVideo %s MiB/s, ratio %.3f\n' "$rounds" "$mc" "$mo" "$(calc "$mo / $mc")"
+printf 'best of %d:   curl -o %s MiB/s, DownloadVideo %s MiB/s, ratio %.3f\n' "$rounds" "$bc_" "$bo" "$(calc "$bo / $bc_")"
