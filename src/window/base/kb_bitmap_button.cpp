@@ -1,0 +1,180 @@
+#include "src/window/base/kb_bitmap_button.h"
+
+#include <wx/brush.h>
+#include <wx/dcclient.h>
+#include <wx/pen.h>
+
+wxIMPLEMENT_DYNAMIC_CLASS(KbBitmapButton, wxControl);
+
+namespace {
+
+void DrawPicture(wxDC& dc, const wxBitmap* picture) {
+    if (picture && picture->IsOk()) dc.DrawBitmap(*picture, 0, 0, true);
+}
+
+}  // namespace
+
+KbBitmapButton::KbBitmapButton() = default;
+
+KbBitmapButton::KbBitmapButton(wxWindow* parent, wxWindowID id, const wxPoint& pos,
+                               const wxSize& size, long style, const wxValidator& validator) {
+    Create(parent, id, pos, size, style, validator);
+}
+
+KbBitmapButton::~KbBitmapButton() {
+    delete m_normal;
+    delete m_enter;
+    delete m_down;
+    delete m_disable;
+}
+
+bool KbBitmapButton::Create(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size,
+                            long style, const wxValidator& validator) {
+    m_normal = m_down = m_enter = m_disable = nullptr;
+    if (!wxControl::Create(parent, id, pos, size, style, validator, "control")) return false;
+    m_hasBackground = false;
+    m_state = kNormal;
+    return true;
+}
+
+KbBitmapButton* KbBitmapButton::set_normal_bitmap(wxBitmap* bitmap) {
+    m_normal = bitmap;
+    return this;
+}
+
+KbBitmapButton* KbBitmapButton::set_down_bitmap(wxBitmap* bitmap) {
+    m_down = bitmap;
+    return this;
+}
+
+KbBitmapButton* KbBitmapButton::set_enter_bitmap(wxBitmap* bitmap) {
+    m_enter = bitmap;
+    return this;
+}
+
+KbBitmapButton* KbBitmapButton::set_disable_bitmap(wxBitmap* bitmap) {
+    m_disable = bitmap;
+    return this;
+}
+
+KbBitmapButton* KbBitmapButton::set_background(const wxBitmap& background) {
+    m_background = background;
+    m_hasBackground = true;
+    return this;
+}
+
+bool KbBitmapButton::SetBackgroundColour(const wxColour& colour) {
+    m_hasBackground = false;
+    return wxControl::SetBackgroundColour(colour);
+}
+
+bool KbBitmapButton::Enable(bool enable) {
+    m_state = enable ? kNormal : kDisabled;
+    Refresh(false);
+    Update();
+    return wxControl::Enable(enable);
+}
+
+bool KbBitmapButton::Disable() { return Enable(false); }
+
+wxSize KbBitmapButton::DoGetBestSize() const { return GetSize(); }
+
+void KbBitmapButton::DrawBackground(wxDC& dc) {
+    if (m_hasBackground) {
+        DrawPicture(dc, &m_background);
+        return;
+    }
+    const wxColour colour = GetBackgroundColour();
+    dc.SetBrush(wxBrush(colour, wxBRUSHSTYLE_SOLID));
+    dc.SetPen(wxPen(colour, 1, wxPENSTYLE_SOLID));
+    const wxSize size = GetSize();
+    dc.DrawRectangle(0, 0, size.x, size.y);
+}
+
+void KbBitmapButton::DrawExistBitmap(wxDC& dc, wxBitmap* first, wxBitmap* second) {
+    DrawPicture(dc, first ? first : second);
+}
+
+void KbBitmapButton::OnPaint(wxPaintEvent&) {
+    wxPaintDC dc(this);
+    DrawBackground(dc);
+    switch (m_state) {
+        case kEntered:
+            if (m_enter) {
+                DrawPicture(dc, m_enter);
+            } else {
+                // Without a hover picture the button shows where the pointer
+                // is by a thin outline around the whole control. It goes on
+                // the paint context itself: a second context opened during a
+                // paint is not shown reliably on every GTK back end.
+                dc.SetPen(*wxRED_PEN);
+                dc.SetBrush(*wxTRANSPARENT_BRUSH);
+                const wxSize size = GetBestSize();
+                dc.DrawRectangle(0, 0, size.x, size.y);
+            }
+            break;
+        case kPressed:
+            DrawExistBitmap(dc, m_down, m_normal);
+            break;
+        case kDisabled:
+            DrawExistBitmap(dc, m_disable, m_normal);
+            break;
+        default:
+            DrawPicture(dc, m_normal);
+            break;
+    }
+}
+
+void KbBitmapButton::SetStateAndRepaint(int state, bool eraseBackground) {
+    m_state = state;
+    Refresh(eraseBackground);
+    Update();
+}
+
+// A disabled button keeps its look and sends nothing. GTK delivers no mouse
+// input to a disabled control anyway; the tests below keep it so where a
+// toolkit does.
+void KbBitmapButton::OnEnter(wxMouseEvent&) {
+    if (!IsEnabled()) return;
+    SetStateAndRepaint(kEntered, true);
+}
+
+void KbBitmapButton::OnLeave(wxMouseEvent&) {
+    if (!IsEnabled()) return;
+    SetStateAndRepaint(kLeft, true);
+}
+
+void KbBitmapButton::OnDown(wxMouseEvent&) {
+    if (!IsEnabled()) return;
+    SetStateAndRepaint(kPressed, true);
+}
+
+void KbBitmapButton::OnDClick(wxMouseEvent&) {
+    if (!IsEnabled()) return;
+    SetStateAndRepaint(kPressed, false);
+}
+
+void KbBitmapButton::OnUp(wxMouseEvent&) {
+    // No mouse capture: a release after the pointer left (state 4) or left
+    // and came back (state 1) is no click.
+    if (!IsEnabled() || m_state != kPressed) return;
+    SetStateAndRepaint(kReleased, true);
+    SendClick();
+}
+
+void KbBitmapButton::SendClick() {
+    wxCommandEvent click(wxEVT_BUTTON, GetId());
+    click.SetEventObject(this);
+    GetEventHandler()->ProcessEvent(click);
+}
+
+// The event table stays last, one entry a line, outside the formatter.
+// clang-format off
+wxBEGIN_EVENT_TABLE(KbBitmapButton, wxControl)
+    EVT_PAINT(KbBitmapButton::OnPaint)
+    EVT_ENTER_WINDOW(KbBitmapButton::OnEnter)
+    EVT_LEAVE_WINDOW(KbBitmapButton::OnLeave)
+    EVT_LEFT_DOWN(KbBitmapButton::OnDown)
+    EVT_LEFT_DCLICK(KbBitmapButton::OnDClick)
+    EVT_LEFT_UP(KbBitmapButton::OnUp)
+wxEND_EVENT_TABLE()

@@ -1,0 +1,6 @@
+# Skinned controls of the main window: push button, toggle button and group,
+# background panel, label, window drag, task grid and its renderers,
+# subject/observer.
+list(APPEND CONTROLS_SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/kb_bitmap_button.cpp
+)

@@ -1,0 +1,8 @@
+# Tests of the skinned controls of the main window.
+find_package(X11 REQUIRED)  # the tests read back what reached the screen
+
+clip_add_gui_test(main_controls_gui_tests
+  SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/main_controls_test_util.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/kb_bitmap_button_test.cpp
+  LIBS clipapp_controls X11::X11)
