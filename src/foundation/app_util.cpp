@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "src/foundation/file_util.h"
@@ -139,12 +140,10 @@ void AppUtil::OpenFolder(const wxString& path) {
     const wxArrayString command = OpenFolderCommand(path);
     // An argument vector reaches execvp unchanged: blanks and quotes in the
     // folder name are never seen by a shell.
-    std::vector<wxScopedCharBuffer> buffers;
+    std::vector<std::string> args;
+    for (const wxString& arg : command) args.push_back(arg.utf8_string());
     std::vector<const char*> argv;
-    for (const wxString& arg : command) {
-        buffers.push_back(arg.utf8_str());
-        argv.push_back(buffers.back().data());
-    }
+    for (const std::string& arg : args) argv.push_back(arg.c_str());
     argv.push_back(nullptr);
     wxExecute(argv.data(), wxEXEC_ASYNC);
 }

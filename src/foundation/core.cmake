@@ -3,4 +3,7 @@
 list(APPEND FOUNDATION_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/app_util.cpp
   ${CMAKE_CURRENT_LIST_DIR}/file_util.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/download_user_data.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/proxy_password_store.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/domain_config.cpp
 )

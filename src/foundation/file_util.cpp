@@ -28,9 +28,22 @@ wxDateTime LogNow() {
     return clock != nullptr ? clock() : wxDateTime::Now();
 }
 
+}  // namespace
+
+// The path as the file system wants it. The conversion goes through a private
+// copy: converting fills a cache inside the string itself, which must not
+// happen on a string that another thread may be reading.
+std::string FileUtil::NativePath(const wxString& path) {
+    const wxString copy(path);
+    const wxCharBuffer name = copy.fn_str();
+    return name.data() != nullptr ? std::string(name.data(), name.length()) : std::string();
+}
+
+namespace {
+
 bool StatPath(const wxString& path, struct stat* st) {
-    const wxCharBuffer name = path.fn_str();
-    return name.data() != nullptr && ::stat(name.data(), st) == 0;
+    const std::string name = FileUtil::NativePath(path);
+    return !name.empty() && ::stat(name.c_str(), st) == 0;
 }
 
 bool IsDirectory(const wxString& path) {
@@ -79,9 +92,9 @@ bool FileUtil::IsFileOrDirExist(const wxString& path) {
 }
 
 std::int64_t FileUtil::GetFileSize(const wxString& path) {
-    const wxCharBuffer name = path.fn_str();
-    if (name.data() == nullptr) return -1;
-    const int fd = ::open(name.data(), O_RDONLY | O_CLOEXEC);
+    const std::string name = NativePath(path);
+    if (name.empty()) return -1;
+    const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return -1;
     struct stat st;
     const bool ok = ::fstat(fd, &st) == 0;
@@ -90,8 +103,8 @@ std::int64_t FileUtil::GetFileSize(const wxString& path) {
 }
 
 bool FileUtil::Mkdir(const wxString& path, int mode) {
-    const wxCharBuffer name = path.fn_str();
-    return name.data() != nullptr && ::mkdir(name.data(), static_cast<mode_t>(mode)) == 0;
+    const std::string name = NativePath(path);
+    return !name.empty() && ::mkdir(name.c_str(), static_cast<mode_t>(mode)) == 0;
 }
 
 bool FileUtil::Rmdir(const wxString& path, int flags) {
@@ -107,7 +120,10 @@ void FileUtil::GmGetAllFiles(wxString dir, wxArrayString& out, const wxString& f
     wxString name;
     for (bool more = folder.GetFirst(&name, wxEmptyString, wxDIR_FILES | wxDIR_HIDDEN); more;
          more = folder.GetNext(&name)) {
-        if (name.AfterLast('.').Lower() == wanted) out.Add(dir + "/" + name);
+        // A name without a full stop has no extension at all.
+        const wxString extension =
+            name.Find('.', /*bFromEnd=*/true) == wxNOT_FOUND ? wxString() : name.AfterLast('.');
+        if (extension.Lower() == wanted) out.Add(dir + "/" + name);
     }
 }
 
@@ -129,19 +145,18 @@ void FileUtil::WriteToLogFile(wxString message) {
     } else {
         entry += now.Format("%H:%M:%S") + " " + message;
     }
-    const wxCharBuffer name = path.fn_str();
-    if (name.data() == nullptr) return;
-    const int fd = ::open(name.data(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
+    const std::string name = NativePath(path);
+    if (name.empty()) return;
+    const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
     if (fd < 0) return;
-    const wxScopedCharBuffer bytes = entry.utf8_str();
-    WriteAll(fd, bytes.data(), bytes.length());
+    const std::string bytes = entry.utf8_string();
+    WriteAll(fd, bytes.data(), bytes.size());
     ::close(fd);
 }
 
 bool FileUtil::WriteFileAtomically(const wxString& path, const void* data, std::size_t size) {
-    const wxCharBuffer target = path.fn_str();
-    if (target.data() == nullptr || target.length() == 0) return false;
-    const std::string targetName(target.data(), target.length());
+    const std::string targetName = NativePath(path);
+    if (targetName.empty()) return false;
     const std::string::size_type slash = targetName.rfind('/');
     const std::string folder = slash == std::string::npos ? "." : targetName.substr(0, slash + 1);
     const std::string base = slash == std::string::npos ? targetName : targetName.substr(slash + 1);

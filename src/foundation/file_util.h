@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 class FileUtil {
   public:
@@ -41,6 +42,9 @@ class FileUtil {
     // temporary file is renamed over the target. False (target untouched) on
     // any failure.
     static bool WriteFileAtomically(const wxString& path, const void* data, std::size_t size);
+
+    // The path in the file system's encoding; empty when it cannot be converted.
+    static std::string NativePath(const wxString& path);
 
     // The clock of the log (file name and entry time). Tests fix it here;
     // nullptr restores the real local time.

@@ -1,0 +1,86 @@
+#pragma once
+// The per-user configuration store: the last output folder, the proxy
+// settings, the maximum number of simultaneous downloads and the saved task
+// list, in one small XML file.
+//
+// Settings live in memory from start to exit and reach the file only when the
+// store is destroyed. The task list lives in the file: each task operation
+// loads the file, changes the document and saves it at once. Every save
+// replaces the file atomically, so a crash leaves the old file or the new one.
+#include <wx/string.h>
+
+#include <mutex>
+#include <vector>
+
+#include "src/foundation/proxy_info.h"
+#include "src/foundation/video_info.h"
+
+class wxXmlDocument;
+class wxXmlNode;
+
+class DomainConfig {
+  public:
+    DomainConfig();  // no file: reads nothing
+    // Reads `path`, replacing a missing or damaged file with the default
+    // document (a damaged file is kept beside it as "<path>.damaged-<date-time>").
+    explicit DomainConfig(const wxString& path);
+    DomainConfig(const DomainConfig&) = delete;
+    DomainConfig& operator=(const DomainConfig&) = delete;
+    // Writes the settings back (WriteDirToFile).
+    virtual ~DomainConfig();
+
+    void SetFile(const wxString& path);
+
+    // Settings in memory; main thread only, except the proxy pair.
+    wxString GetLastOutputDir();
+    DomainConfig* SetLastOutputDir(const wxString& dir);
+    ProxyInfo GetLastProxy();                     // any thread
+    DomainConfig* SetLastProxy(ProxyInfo proxy);  // any thread
+    int GetLastTaskNum();                         // 0 when the stored text is not a number
+    DomainConfig* SetLastTaskNum(int number);
+    // The tasks read at start-up, in file order; later edits do not show here.
+    std::vector<VideoInfo> GetLastVideoInfos();
+
+    // Task operations on the file; any thread. An index with no task behind it
+    // changes nothing; a file that does not load is left alone.
+    DomainConfig* SetLastVideoInfo(VideoInfo info);  // appends; Process is stored empty
+    void RemoveVideoInfo(int index);
+    void ExchangeInfo(int index);  // swaps tasks index and index + 1
+    DomainConfig* SetLastProcess(const wxString& text, int index);
+    void RemoveAll();
+    // Writes the output folder, the proxy fields (the password to the Secret
+    // Service, the attribute as empty text) and the task number into the
+    // existing attributes of the first two elements.
+    void WriteDirToFile();
+
+    // The element of task `index` below `root`; nullptr when there are fewer tasks.
+    wxXmlNode* GetInfoPoint(wxXmlNode* root, int index);
+
+    const wxString& GetFilePath() const { return path_; }
+
+  private:
+    void init();
+    bool CheckIntegrity();
+    bool CreateConfigFile(bool force);
+    void KeepDamagedFile();
+    bool LoadDocument(wxXmlDocument& doc) const;
+    void SaveDocument(const wxXmlDocument& doc) const;
+    void RecursionRemove(wxXmlNode* root);
+
+    wxString path_;
+    wxString lastOutputDir_;
+    std::vector<VideoInfo> savedTasks_;
+    ProxyInfo proxy_;  // guarded by mutex_
+    wxString taskNumText_;
+    // The proxy address the password was read for, and whether there was one:
+    // the write-back removes a stored password that was cleared or moved.
+    wxString loadedPasswordAddress_;
+    bool loadedPassword_ = false;
+    // Held for the whole of every file operation (load, change, save) and
+    // while the proxy settings are copied in or out.
+    std::mutex mutex_;
+    VideoInfo reading_;  // working record while the tasks are read
+};
+
+// The one store of the running program, created at start-up and deleted at exit.
+extern DomainConfig* kConfig;

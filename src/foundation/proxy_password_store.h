@@ -1,0 +1,21 @@
+#pragma once
+// Keeps the proxy password out of the configuration file: it lives in the
+// Secret Service (libsecret), under a schema of our own keyed by the product
+// name and the proxy address. When no service is reachable the password is
+// kept in this process's memory for the rest of the run only, and a log line
+// says so; it is never written anywhere in clear.
+#include <wx/string.h>
+
+class ProxyPasswordStore {
+  public:
+    // Stores `password` for the proxy `address`; an empty password removes
+    // what is stored for that address.
+    static void Save(const wxString& address, const wxString& password);
+    // The password stored for `address`; empty text when there is none.
+    static wxString Load(const wxString& address);
+    // Removes what is stored for `address`.
+    static void Clear(const wxString& address);
+
+    // The name of the schema the items are stored under.
+    static const char* SchemaName();
+};
