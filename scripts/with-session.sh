@@ -6,7 +6,9 @@ export NO_AT_BRIDGE=1
 data="$(mktemp -d)"
 trap 'rm -rf "$data"' EXIT
 export XDG_DATA_HOME="$data"
-inner='printf "" | gnome-keyring-daemon --unlock --components=secrets >/dev/null 2>&1; exec "$@"'
+# An empty password creates no login keyring: with no default collection every
+# store would wait for an unlock prompt that nobody answers.
+inner='printf "throwaway" | gnome-keyring-daemon --unlock --components=secrets >/dev/null 2>&1; exec "$@"'
 if [ -z "${DISPLAY:-}" ]; then
   xvfb-run -a -s "-screen 0 1280x1024x24" dbus-run-session -- sh -c "$inner" sh "$@"
 else
