@@ -1,0 +1,61 @@
+// A separate process for the configuration store tests that need one:
+//   save-loop PATH    opens the store at PATH, prints "ready" after its first
+//                     save and then saves in a loop until it is killed;
+//   no-service DIR    stores a proxy password with no Secret Service
+//                     reachable, opens the store again in the same run and
+//                     prints the password it reads back.
+#include <wx/init.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "src/foundation/app_util.h"
+#include "src/foundation/domain_config.h"
+
+namespace {
+
+int SaveLoop(const wxString& path) {
+    DomainConfig config(path);
+    config.SetLastProcess("0:start", 0);
+    std::printf("ready\n");
+    std::fflush(stdout);
+    for (unsigned i = 0;; ++i) {
+        // Texts of changing length make every save a different size, so a torn
+        // file could not pass for a whole one.
+        const std::string filler(i % 700, static_cast<char>('a' + i % 26));
+        config.SetLastProcess(wxString::Format("%u:%s", i % 100, filler), static_cast<int>(i % 3));
+        config.ExchangeInfo(static_cast<int>(i % 2));
+    }
+}
+
+int NoService(const wxString& dir) {
+    kAppSupportDir = dir;
+    const wxString path = dir + "/ZARODIVORUZAZ_FREE_VELQ.cfg";
+    {
+        DomainConfig config(path);
+        ProxyInfo proxy;
+        proxy.address = "127.0.0.1";
+        proxy.port = "3128";
+        proxy.username = "me";
+        proxy.password = "no-service-secret";
+        config.SetLastProxy(proxy);
+    }
+    DomainConfig again(path);
+    std::printf("%s\n", static_cast<const char*>(again.GetLastProxy().password.utf8_str()));
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    wxInitializer toolkit;
+    if (!toolkit.IsOk() || argc != 3) return 2;
+    const wxString arg = wxString::FromUTF8(argv[2]);
+    if (std::strcmp(argv[1], "save-loop") == 0) {
+        kAppSupportDir = arg.BeforeLast('/');
+        return SaveLoop(arg);
+    }
+    if (std::strcmp(argv[1], "no-service") == 0) return NoService(arg);
+    return 2;
+}

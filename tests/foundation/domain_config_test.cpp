@@ -1,0 +1,564 @@
+#include "src/foundation/domain_config.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <libsecret/secret.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <wx/log.h>
+#include <wx/xml/xml.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <ostream>
+#include <random>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "src/foundation/app_util.h"
+#include "src/foundation/file_util.h"
+#include "src/foundation/proxy_password_store.h"
+#include "tests/foundation/core_test_support.h"
+
+namespace {
+
+using coretest::ReadBytes;
+using coretest::WriteBytes;
+
+const char kDefaultDocument[] =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+    "<video-info>\n"
+    "<Output last-output-dir=\"\"/>\n"
+    "<Setting address=\"\" port=\"\" username=\"\" password=\"\" tasknum=\"5\"/>\n"
+    "</video-info>\n";
+
+std::string Utf8(const wxString& s) { return std::string(s.utf8_str().data()); }
+
+// One element of the file as read back: its name and its attributes in order.
+struct Element {
+    std::string name;
+    std::vector<std::pair<std::string, std::string>> attributes;
+
+    std::string Attribute(const std::string& key) const {
+        for (const auto& a : attributes) {
+            if (a.first == key) return a.second;
+        }
+        return "<missing>";
+    }
+    bool operator==(const Element& o) const { return name == o.name && attributes == o.attributes; }
+};
+
+// The root's element children; empty when the file does not parse.
+std::vector<Element> ParseFile(const std::string& path) {
+    std::vector<Element> elements;
+    wxXmlDocument doc;
+    wxLogNull quiet;
+    if (!doc.Load(wxString::FromUTF8(path), "UTF-8") || doc.GetRoot() == nullptr) return elements;
+    if (doc.GetRoot()->GetName() != "video-info") return elements;
+    for (wxXmlNode* n = doc.GetRoot()->GetChildren(); n != nullptr; n = n->GetNext()) {
+        if (n->GetType() != wxXML_ELEMENT_NODE) continue;
+        Element e{Utf8(n->GetName()), {}};
+        for (wxXmlAttribute* a = n->GetAttributes(); a != nullptr; a = a->GetNext()) {
+            e.attributes.emplace_back(Utf8(a->GetName()), Utf8(a->GetValue()));
+        }
+        elements.push_back(e);
+    }
+    return elements;
+}
+
+std::string TaskXml(const std::string& name, const std::string& process) {
+    return "  <Task Website=\"http://www.youtube.com/watch?v=" + name + "\" Url=\"http://media/" +
+           name + "\" Name=\"" + name + "\" Image=\"/tmp/" + name + ".jpeg\" Process=\"" + process +
+           "\" Output=\"/out\" Type=\"MP4 360P\" Suffix=\".mp4\"/>\n";
+}
+
+class ConfigStore : public testing::Test {
+  protected:
+    wxString Path() const { return dir_.path() + "/ZARODIVORUZAZ_FREE_VELQ.cfg"; }
+    std::string PathBytes() const { return dir_.Path("ZARODIVORUZAZ_FREE_VELQ.cfg"); }
+    std::string FileBytes() const { return ReadBytes(PathBytes()); }
+    void WriteFile(const std::string& bytes) { WriteBytes(PathBytes(), bytes); }
+    std::vector<Element> Parsed() const { return ParseFile(PathBytes()); }
+
+    // Output, Setting and tasks with the given names (no proxy: nothing to look up).
+    void WriteTasks(const std::vector<std::string>& names) {
+        std::string xml =
+            "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<video-info>\n"
+            "  <Output last-output-dir=\"\"/>\n"
+            "  <Setting address=\"\" port=\"\" username=\"\" password=\"\" tasknum=\"5\"/>\n";
+        for (const std::string& name : names) xml += TaskXml(name, "0:");
+        WriteFile(xml + "</video-info>\n");
+    }
+
+    std::vector<std::string> TaskNames() const {
+        std::vector<std::string> names;
+        const std::vector<Element> elements = Parsed();
+        for (size_t i = 2; i < elements.size(); ++i) names.push_back(elements[i].Attribute("Name"));
+        return names;
+    }
+
+    std::string LogText() const {
+        return ReadBytes(std::string(FileUtil::GetLogFilePath().utf8_str()));
+    }
+
+    coretest::ScopedAppSupportDir dir_;
+};
+
+TEST_F(ConfigStore, MissingFileBecomesTheDefaultDocumentByteForByte) {
+    DomainConfig config(Path());
+    EXPECT_EQ(FileBytes(), kDefaultDocument);
+    EXPECT_EQ(config.GetLastOutputDir(), "");
+    EXPECT_EQ(config.GetLastTaskNum(), 5);
+    EXPECT_TRUE(config.GetLastVideoInfos().empty());
+    const ProxyInfo proxy = config.GetLastProxy();
+    EXPECT_TRUE(proxy.address.empty() && proxy.port.empty() && proxy.username.empty() &&
+                proxy.password.empty());
+}
+
+TEST_F(ConfigStore, HandWrittenFileIsReadCompletely) {
+    WriteFile(
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<video-info>\n"
+        "<Output last-output-dir=\"" +
+        dir_.Path("") +
+        "\"/>\n"
+        "<Setting address=\"127.0.0.1\" port=\"3128\" username=\"me\" password=\"\" "
+        "tasknum=\"7\"/>\n"
+        "<Task Website=\"http://www.youtube.com/watch?v=x&amp;t=1\" Url=\"http://m/x\" "
+        "Name=\"Tom &amp; Jerry &quot;Gr\xc3\xb6\xc3\x9f"
+        "e&quot; &lt;1&gt;\" Image=\"/i/x.jpeg\" "
+        "Process=\"100:Finished\" Output=\"/o\" Type=\"MP4 720P(1)\" Suffix=\".mp4\"/>\n"
+        "<Task Suffix=\".flv\" Name=\"only two\"/>\n"
+        "</video-info>\n");
+    DomainConfig config(Path());
+
+    EXPECT_EQ(Utf8(config.GetLastOutputDir()), dir_.Path(""));
+    EXPECT_EQ(config.GetLastTaskNum(), 7);
+    const ProxyInfo proxy = config.GetLastProxy();
+    EXPECT_EQ(proxy.address, "127.0.0.1");
+    EXPECT_EQ(proxy.port, "3128");
+    EXPECT_EQ(proxy.username, "me");
+
+    const std::vector<VideoInfo> tasks = config.GetLastVideoInfos();
+    ASSERT_EQ(tasks.size(), 2u);
+    EXPECT_EQ(tasks[0].Website, "http://www.youtube.com/watch?v=x&t=1");
+    EXPECT_EQ(Utf8(tasks[0].Name),
+              "Tom & Jerry \"Gr\xc3\xb6\xc3\x9f"
+              "e\" <1>");
+    EXPECT_EQ(tasks[0].Url, "http://m/x");
+    EXPECT_EQ(tasks[0].Image, "/i/x.jpeg");
+    EXPECT_EQ(tasks[0].Process, "100:Finished");
+    EXPECT_EQ(tasks[0].Output, "/o");
+    EXPECT_EQ(tasks[0].Type, "MP4 720P(1)");
+    EXPECT_EQ(tasks[0].Suffix, ".mp4");
+    // Missing attributes read as empty text.
+    EXPECT_EQ(tasks[1].Name, "only two");
+    EXPECT_EQ(tasks[1].Suffix, ".flv");
+    EXPECT_EQ(tasks[1].Website, "");
+    EXPECT_EQ(tasks[1].Process, "");
+}
+
+TEST_F(ConfigStore, OutputFolderThatNoLongerExistsAndNonNumericTaskNumberReadEmpty) {
+    WriteFile(
+        "<video-info><Output last-output-dir=\"/no/such/folder\"/>"
+        "<Setting tasknum=\"five\"/></video-info>");
+    DomainConfig config(Path());
+    EXPECT_EQ(config.GetLastOutputDir(), "");
+    EXPECT_EQ(config.GetLastTaskNum(), 0);
+}
+
+struct TaskOperation {
+    const char* name;
+    std::function<void(DomainConfig&)> apply;
+    std::vector<std::string> names;  // empty: the file must stay byte for byte
+};
+std::ostream& operator<<(std::ostream& out, const TaskOperation& c) { return out << c.name; }
+
+class ThreeTasks : public ConfigStore, public testing::WithParamInterface<TaskOperation> {};
+
+TEST_P(ThreeTasks, OperationChangesExactlyWhatItNames) {
+    WriteTasks({"A", "B", "C"});
+    DomainConfig config(Path());
+    const std::string before = FileBytes();
+    const std::vector<Element> elementsBefore = Parsed();
+
+    GetParam().apply(config);
+
+    if (GetParam().names.empty()) {
+        EXPECT_EQ(FileBytes(), before);
+        return;
+    }
+    EXPECT_EQ(TaskNames(), GetParam().names);
+    // The settings elements are never touched by a task operation.
+    const std::vector<Element> after = Parsed();
+    ASSERT_GE(after.size(), 2u);
+    EXPECT_EQ(after[0], elementsBefore[0]);
+    EXPECT_EQ(after[1], elementsBefore[1]);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    FileOperations, ThreeTasks,
+    testing::Values(
+        TaskOperation{"RemoveFirst", [](DomainConfig& c) { c.RemoveVideoInfo(0); }, {"B", "C"}},
+        TaskOperation{"RemoveLast", [](DomainConfig& c) { c.RemoveVideoInfo(2); }, {"A", "B"}},
+        TaskOperation{"RemoveMissing", [](DomainConfig& c) { c.RemoveVideoInfo(3); }, {}},
+        TaskOperation{"RemoveNegative", [](DomainConfig& c) { c.RemoveVideoInfo(-1); }, {}},
+        TaskOperation{
+            "ExchangeFirstTwo", [](DomainConfig& c) { c.ExchangeInfo(0); }, {"B", "A", "C"}},
+        TaskOperation{
+            "ExchangeLastTwo", [](DomainConfig& c) { c.ExchangeInfo(1); }, {"A", "C", "B"}},
+        TaskOperation{"ExchangeBeyondTheEnd", [](DomainConfig& c) { c.ExchangeInfo(2); }, {}},
+        TaskOperation{"ProcessOfMissingTask",
+                      [](DomainConfig& c) { c.SetLastProcess("100:Finished", 3); },
+                      {}}),
+    [](const testing::TestParamInfo<TaskOperation>& info) { return std::string(info.param.name); });
+
+TEST_F(ConfigStore, RemoveAllLeavesOnlyTheSettings) {
+    WriteTasks({"A", "B", "C"});
+    DomainConfig config(Path());
+    config.RemoveAll();
+    EXPECT_TRUE(TaskNames().empty());
+    EXPECT_EQ(Parsed().size(), 2u);
+}
+
+TEST_F(ConfigStore, ProgressTextChangesOnlyTheProcessOfThatTask) {
+    WriteTasks({"A", "B", "C"});
+    DomainConfig config(Path());
+    const std::vector<Element> before = Parsed();
+    config.SetLastProcess("100:Finished", 1);
+    std::vector<Element> expected = before;
+    for (auto& a : expected[3].attributes) {
+        if (a.first == "Process") a.second = "100:Finished";
+    }
+    EXPECT_EQ(Parsed(), expected);
+}
+
+TEST_F(ConfigStore, NewTaskIsAppendedInAttributeOrderWithEmptyProcess) {
+    WriteTasks({"A"});
+    DomainConfig config(Path());
+    VideoInfo info;
+    info.Website = "http://www.youtube.com/watch?v=n&x=\"1\"";
+    info.Name = wxString::FromUTF8("N\xc3\xa4me <&>");
+    info.Image = "/tmp/n.jpeg";
+    info.Url = "http://media/n";
+    info.Type = "FLV 240P";
+    info.Suffix = ".flv";
+    info.Output = "/out dir";
+    info.Process = "42:Pause";
+    config.SetLastVideoInfo(info);
+
+    const std::vector<Element> elements = Parsed();
+    ASSERT_EQ(elements.size(), 4u);
+    const Element& task = elements[3];
+    EXPECT_EQ(task.name, "Task");
+    const std::vector<std::pair<std::string, std::string>> expected = {
+        {"Website", "http://www.youtube.com/watch?v=n&x=\"1\""},
+        {"Url", "http://media/n"},
+        {"Name", "N\xc3\xa4me <&>"},
+        {"Image", "/tmp/n.jpeg"},
+        {"Process", ""},
+        {"Output", "/out dir"},
+        {"Type", "FLV 240P"},
+        {"Suffix", ".flv"}};
+    EXPECT_EQ(task.attributes, expected);
+    // The start-up list does not follow later edits.
+    EXPECT_EQ(config.GetLastVideoInfos().size(), 1u);
+    // The file's layout is the writer's from now on, the content the same.
+    EXPECT_NE(FileBytes().find("\n  <Task"), std::string::npos);
+}
+
+struct DamagedCase {
+    const char* name;
+    std::string bytes;
+};
+std::ostream& operator<<(std::ostream& out, const DamagedCase& c) { return out << c.name; }
+
+class DamagedFile : public ConfigStore, public testing::WithParamInterface<DamagedCase> {};
+
+TEST_P(DamagedFile, IsKeptBesideAndReplacedByTheDefaultDocument) {
+    WriteFile(GetParam().bytes);
+    DomainConfig config(Path());
+
+    EXPECT_EQ(FileBytes(), kDefaultDocument);
+    EXPECT_TRUE(config.GetLastVideoInfos().empty());
+    const std::vector<std::string> kept =
+        coretest::NamesStartingWith(Utf8(dir_.path()), "ZARODIVORUZAZ_FREE_VELQ.cfg.damaged-");
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_EQ(ReadBytes(dir_.Path(kept[0])), GetParam().bytes);
+    EXPECT_NE(LogText().find("Damaged configuration file kept as " + dir_.Path(kept[0])),
+              std::string::npos)
+        << LogText();
+}
+
+const std::string kTornThreeTasks =
+    std::string(
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<video-info>\n"
+        "  <Output last-output-dir=\"\"/>\n"
+        "  <Setting address=\"\" port=\"\" username=\"\" password=\"\" tasknum=\"5\"/>\n") +
+    TaskXml("A", "") + TaskXml("B", "").substr(0, 40);
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, DamagedFile,
+    testing::Values(DamagedCase{"NotXml", "this is not a configuration file"},
+                    DamagedCase{"Empty", ""}, DamagedCase{"NoRoot", "<?xml version=\"1.0\"?>\n"},
+                    DamagedCase{"RootWithOneChild",
+                                "<video-info><Output last-output-dir=\"\"/></video-info>\n"},
+                    DamagedCase{"Truncated", kTornThreeTasks}),
+    [](const testing::TestParamInfo<DamagedCase>& info) { return std::string(info.param.name); });
+
+TEST_F(ConfigStore, FirstTwoChildrenSwappedLoadAndWriteBackChangesNothingItDoesNotName) {
+    WriteFile("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<video-info>\n<Setting address=\"" +
+              dir_.Path("") +
+              "\" port=\"3128\" username=\"me\" password=\"\" tasknum=\"4\"/>\n"
+              "<Output last-output-dir=\"/somewhere\"/>\n" +
+              TaskXml("A", "5:Pause") + "</video-info>\n");
+    const std::vector<Element> before = Parsed();
+    {
+        DomainConfig config(Path());
+        EXPECT_EQ(Utf8(config.GetLastOutputDir()), dir_.Path(""));
+        const ProxyInfo proxy = config.GetLastProxy();
+        EXPECT_TRUE(proxy.address.empty() && proxy.port.empty() && proxy.username.empty());
+        EXPECT_EQ(config.GetLastTaskNum(), 0);
+        ASSERT_EQ(config.GetLastVideoInfos().size(), 1u);
+        config.SetLastTaskNum(9);
+        ProxyInfo changed;
+        changed.address = "10.0.0.1";
+        config.SetLastProxy(changed);
+    }
+    EXPECT_EQ(Parsed(), before);
+}
+
+TEST_F(ConfigStore, SettingsReachTheFileOnlyWhenTheStoreIsDestroyed) {
+    auto config = std::make_unique<DomainConfig>(Path());
+    config->SetLastOutputDir(dir_.path());
+    config->SetLastTaskNum(7);
+    ProxyInfo proxy;
+    proxy.address = "127.0.0.1";
+    proxy.port = "3128";
+    proxy.username = "me";
+    config->SetLastProxy(proxy);
+    config->SetLastVideoInfo(VideoInfo());  // a task operation does not write the settings
+    const std::vector<Element> beforeExit = Parsed();
+    EXPECT_EQ(beforeExit[0].Attribute("last-output-dir"), "");
+    EXPECT_EQ(beforeExit[1].Attribute("tasknum"), "5");
+    EXPECT_EQ(beforeExit[1].Attribute("address"), "");
+
+    config.reset();
+
+    const std::vector<Element> after = Parsed();
+    ASSERT_EQ(after.size(), 3u);
+    EXPECT_EQ(
+        after[0].attributes,
+        (std::vector<std::pair<std::string, std::string>>{{"last-output-dir", Utf8(dir_.path())}}));
+    EXPECT_EQ(after[1].attributes,
+              (std::vector<std::pair<std::string, std::string>>{{"address", "127.0.0.1"},
+                                                                {"port", "3128"},
+                                                                {"username", "me"},
+                                                                {"password", ""},
+                                                                {"tasknum", "7"}}));
+}
+
+TEST_F(ConfigStore, ConcurrentProgressFromEightWorkersLosesNothing) {
+    constexpr int kWorkers = 8;
+    constexpr int kReports = 25;
+    std::vector<std::string> names;
+    for (int w = 0; w < kWorkers; ++w) names.push_back("T" + std::to_string(w));
+    WriteTasks(names);
+    DomainConfig config(Path());
+
+    std::vector<std::thread> workers;
+    for (int w = 0; w < kWorkers; ++w) {
+        workers.emplace_back([&config, w] {
+            for (int r = 0; r < kReports; ++r) {
+                config.SetLastProcess(wxString::Format("%d:report %d", w, r), w);
+            }
+        });
+    }
+    // The main thread saves new tasks in between.
+    for (int n = 0; n < 10; ++n) {
+        VideoInfo extra;
+        extra.Name = wxString::Format("N%d", n);
+        config.SetLastVideoInfo(extra);
+    }
+    for (std::thread& worker : workers) worker.join();
+
+    const std::vector<Element> elements = Parsed();
+    ASSERT_EQ(elements.size(), 2u + kWorkers + 10u);
+    for (int w = 0; w < kWorkers; ++w) {
+        EXPECT_EQ(elements[2 + w].Attribute("Name"), names[w]);
+        EXPECT_EQ(elements[2 + w].Attribute("Process"),
+                  std::to_string(w) + ":report " + std::to_string(kReports - 1));
+    }
+    for (int n = 0; n < 10; ++n) {
+        EXPECT_EQ(elements[2 + kWorkers + n].Attribute("Name"), "N" + std::to_string(n));
+    }
+}
+
+// --- The proxy password and the Secret Service -------------------------------
+
+// What the Secret Service itself holds for an address, asked directly rather
+// than through the store (whose in-memory fallback would hide a missing service).
+std::string ServiceHolds(const std::string& address) {
+    static const SecretSchema schema = {ProxyPasswordStore::SchemaName(),
+                                        SECRET_SCHEMA_NONE,
+                                        {{"product", SECRET_SCHEMA_ATTRIBUTE_STRING},
+                                         {"address", SECRET_SCHEMA_ATTRIBUTE_STRING},
+                                         {nullptr, SECRET_SCHEMA_ATTRIBUTE_STRING}},
+                                        0,
+                                        nullptr,
+                                        nullptr,
+                                        nullptr,
+                                        nullptr,
+                                        nullptr,
+                                        nullptr,
+                                        nullptr};
+    GError* error = nullptr;
+    gchar* secret =
+        secret_password_lookup_sync(&schema, nullptr, &error, "product", "ZARODIVORUZAZ_FREE_VELQ",
+                                    "address", address.c_str(), nullptr);
+    if (error != nullptr) {
+        ADD_FAILURE() << "Secret Service lookup failed: " << error->message;
+        g_error_free(error);
+    }
+    const std::string value = secret != nullptr ? secret : "<none>";
+    if (secret != nullptr) secret_password_free(secret);
+    return value;
+}
+
+class ProxyPassword : public ConfigStore {
+  protected:
+    void SetUp() override {
+        ASSERT_NE(std::getenv("DBUS_SESSION_BUS_ADDRESS"), nullptr)
+            << "needs a session bus with a Secret Service: run under scripts/with-session.sh";
+        // Tests run in parallel against one keyring: an address of our own.
+        address_ = "proxy-" + std::to_string(::getpid()) + ".test";
+    }
+    void TearDown() override { ProxyPasswordStore::Clear(wxString::FromUTF8(address_)); }
+
+    std::string address_;
+};
+
+TEST_F(ProxyPassword, RoundTripsThroughTheSecretServiceAndNeverReachesTheFile) {
+    const std::string secret = "Zq9\"ss w\xc3\xb6rd&<";
+    {
+        DomainConfig config(Path());
+        ProxyInfo proxy;
+        proxy.address = wxString::FromUTF8(address_);
+        proxy.port = "8080";
+        proxy.username = "user";
+        proxy.password = wxString::FromUTF8(secret);
+        config.SetLastProxy(proxy);
+    }
+    EXPECT_EQ(ServiceHolds(address_), secret);
+    EXPECT_EQ(FileBytes().find("Zq9"), std::string::npos) << FileBytes();
+    EXPECT_EQ(Parsed()[1].Attribute("password"), "");
+    EXPECT_EQ(LogText().find("not reachable"), std::string::npos) << LogText();
+
+    {
+        DomainConfig config(Path());
+        EXPECT_EQ(Utf8(config.GetLastProxy().password), secret);
+        // Clearing the password in the settings removes it from the service.
+        ProxyInfo proxy = config.GetLastProxy();
+        proxy.password.clear();
+        config.SetLastProxy(proxy);
+    }
+    EXPECT_EQ(ServiceHolds(address_), "<none>");
+}
+
+TEST_F(ProxyPassword, ClearTextPasswordOfAnOlderFileMovesToTheSecretService) {
+    WriteFile("<video-info><Output last-output-dir=\"\"/><Setting address=\"" + address_ +
+              "\" port=\"1\" username=\"u\" password=\"legacy-secret\" tasknum=\"5\"/>"
+              "</video-info>");
+    {
+        DomainConfig config(Path());
+        EXPECT_EQ(config.GetLastProxy().password, "legacy-secret");
+    }
+    EXPECT_EQ(FileBytes().find("legacy-secret"), std::string::npos) << FileBytes();
+    EXPECT_EQ(ServiceHolds(address_), "legacy-secret");
+}
+
+// Runs the helper program with arguments and extra environment; returns its
+// exit status and what it printed.
+std::pair<int, std::string> RunChild(const std::vector<std::string>& args,
+                                     const std::vector<std::string>& env) {
+    int out[2];
+    if (::pipe(out) != 0) return {-1, ""};
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::dup2(out[1], 1);
+        ::close(out[0]);
+        ::close(out[1]);
+        for (const std::string& e : env) ::putenv(const_cast<char*>(e.c_str()));
+        std::vector<char*> argv{const_cast<char*>(CONFIG_STORE_CHILD)};
+        for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        ::execv(argv[0], argv.data());
+        ::_exit(127);
+    }
+    ::close(out[1]);
+    std::string printed;
+    char buffer[256];
+    for (ssize_t n; (n = ::read(out[0], buffer, sizeof buffer)) > 0;) printed.append(buffer, n);
+    ::close(out[0]);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, printed};
+}
+
+TEST_F(ConfigStore, WithoutSecretServiceThePasswordLivesInMemoryForThatRunOnly) {
+    const auto [status, printed] =
+        RunChild({"no-service", Utf8(dir_.path())},
+                 {"DBUS_SESSION_BUS_ADDRESS=unix:path=" + dir_.Path("no-bus"), "DISPLAY="});
+    ASSERT_EQ(status, 0) << printed;
+    EXPECT_EQ(printed, "no-service-secret\n");
+    EXPECT_EQ(FileBytes().find("no-service-secret"), std::string::npos) << FileBytes();
+    EXPECT_NE(LogText().find("Secret Service not reachable"), std::string::npos) << LogText();
+    EXPECT_EQ(LogText().find("no-service-secret"), std::string::npos);
+}
+
+// A process saving in a loop is killed at random moments: whatever moment the
+// kill hits, the file parses and holds every task.
+TEST_F(ConfigStore, KillDuringSaveNeverLeavesATornFile) {
+    WriteTasks({"A", "B", "C"});
+    std::mt19937 random(12345);
+    std::uniform_int_distribution<int> pauseMicros(0, 20000);
+    constexpr int kKills = 40;
+    for (int kill = 0; kill < kKills; ++kill) {
+        int out[2];
+        ASSERT_EQ(::pipe(out), 0);
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            ::dup2(out[1], 1);
+            ::close(out[0]);
+            ::close(out[1]);
+            ::execl(CONFIG_STORE_CHILD, CONFIG_STORE_CHILD, "save-loop", PathBytes().c_str(),
+                    static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        ::close(out[1]);
+        char ready[6] = {};
+        const ssize_t got = ::read(out[0], ready, sizeof ready);  // blocks until the first save
+        ::usleep(static_cast<useconds_t>(pauseMicros(random)));
+        ::kill(pid, SIGKILL);
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        ::close(out[0]);
+        ASSERT_EQ(got, 6) << "the saving process did not start";
+        ASSERT_TRUE(WIFSIGNALED(status)) << "the saving process ended by itself";
+
+        const std::vector<Element> elements = Parsed();
+        ASSERT_EQ(elements.size(), 5u) << "after kill " << kill << ":\n" << FileBytes();
+        std::vector<std::string> names = TaskNames();
+        std::sort(names.begin(), names.end());
+        ASSERT_EQ(names, (std::vector<std::string>{"A", "B", "C"})) << "after kill " << kill;
+    }
+    EXPECT_TRUE(
+        coretest::NamesStartingWith(Utf8(dir_.path()), "ZARODIVORUZAZ_FREE_VELQ.cfg.damaged-")
+            .empty());
+}
+
+}  // namespace
