@@ -3,4 +3,5 @@
 # subject/observer.
 list(APPEND CONTROLS_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/kb_bitmap_button.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/pv_button.cpp
 )
