@@ -1,14 +1,13 @@
 // Downloads one address into one file with VazaCurl::DownloadVideo and
 // prints the result code, the bytes on disk and the seconds it took.
 //   bench_download URL FILE
-#include "clipcore/vaza_curl.h"
-
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
 
-int main(int argc, char** argv)
-{
+#include "clipcore/vaza_curl.h"
+
+int main(int argc, char** argv) {
     if (argc != 3) {
         std::fprintf(stderr, "usage: %s URL FILE\n", argv[0]);
         return 64;

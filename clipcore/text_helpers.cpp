@@ -6,8 +6,7 @@
 #include <stdexcept>
 
 void HqSplit(const std::string& text, const std::string& separator,
-             std::vector<std::string>& pieces)
-{
+             std::vector<std::string>& pieces) {
     // An empty separator would be found at every position without moving on.
     if (separator.empty()) {
         pieces.push_back(text);
@@ -16,36 +15,29 @@ void HqSplit(const std::string& text, const std::string& separator,
     std::string::size_type pos = 0;
     for (;;) {
         const std::string::size_type found = text.find(separator, pos);
-        if (found == std::string::npos)
-            break;
+        if (found == std::string::npos) break;
         pieces.push_back(text.substr(pos, found - pos));
         pos = found + separator.size();
-        if (pos >= text.size())
-            break;
+        if (pos >= text.size()) break;
     }
     pieces.push_back(pos < text.size() ? text.substr(pos) : std::string());
 }
 
-int ReplaceString(std::string& text, const std::string& what, const std::string& replacement)
-{
-    if (what.empty())
-        return 0;
+int ReplaceString(std::string& text, const std::string& what, const std::string& replacement) {
+    if (what.empty()) return 0;
     std::string::size_type pos = text.rfind(what);
     while (pos != std::string::npos) {
         text.replace(pos, what.size(), replacement);
         // The next occurrence must end before the one just replaced, so the
         // inserted text is never searched.
-        if (pos < what.size())
-            break;
+        if (pos < what.size()) break;
         pos = text.rfind(what, pos - what.size());
     }
     return 0;
 }
 
-int FilterString(std::string& text, const std::string& what)
-{
-    if (what.empty())
-        return 0;
+int FilterString(std::string& text, const std::string& what) {
+    if (what.empty()) return 0;
     int erased = 0;
     std::string::size_type pos = 0;
     while ((pos = text.find(what, pos)) != std::string::npos) {
@@ -55,36 +47,28 @@ int FilterString(std::string& text, const std::string& what)
     return erased;
 }
 
-int FilterChar(const char* source, char c, std::string& out)
-{
+int FilterChar(const char* source, char c, std::string& out) {
     out.clear();
-    if (source == nullptr)
-        return 1;
+    if (source == nullptr) return 1;
     for (const char* p = source; *p != '\0'; ++p) {
-        if (*p != c)
-            out.push_back(*p);
+        if (*p != c) out.push_back(*p);
     }
     return 1;
 }
 
-int FilterString(const char* source, std::string& out)
-{
+int FilterString(const char* source, std::string& out) {
     static const std::string kNotInFileNames = "\\/:*?\"<>|";
     out.clear();
-    if (source == nullptr)
-        return 1;
+    if (source == nullptr) return 1;
     for (const char* p = source; *p != '\0'; ++p) {
-        if (kNotInFileNames.find(*p) == std::string::npos)
-            out.push_back(*p);
+        if (kNotInFileNames.find(*p) == std::string::npos) out.push_back(*p);
     }
     return 1;
 }
 
-bool RegexString(const char* pattern, const std::string& text, boost::smatch& results)
-{
+bool RegexString(const char* pattern, const std::string& text, boost::smatch& results) {
     try {
-        if (pattern == nullptr)
-            throw std::invalid_argument("no pattern");
+        if (pattern == nullptr) throw std::invalid_argument("no pattern");
         const boost::regex expression(pattern, boost::regex::perl);
         return boost::regex_search(text, results, expression);
     } catch (...) {
@@ -101,20 +85,15 @@ bool RegexString(const char* pattern, const std::string& text, boost::smatch& re
     }
 }
 
-int ConvertUint64ToChar(char* buffer, uint64_t value)
-{
+int ConvertUint64ToChar(char* buffer, uint64_t value) {
     std::sprintf(buffer, "%llu-", static_cast<unsigned long long>(value));
     return 0;
 }
 
-int HqDeleteFile(const char* path)
-{
+int HqDeleteFile(const char* path) {
     // unlink, not remove: a folder of that name is never taken away.
-    if (path != nullptr)
-        ::unlink(path);
+    if (path != nullptr) ::unlink(path);
     return 1;
 }
 
-void PrintLog(const char*)
-{
-}
+void PrintLog(const char*) {}

@@ -5,7 +5,6 @@
 #define CLIPCORE_TEXT_HELPERS_H
 
 #include <boost/regex.hpp>
-
 #include <cstdint>
 #include <string>
 #include <vector>

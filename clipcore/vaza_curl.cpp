@@ -1,14 +1,14 @@
 #include "clipcore/vaza_curl.h"
 
-#include "clipcore/text_helpers.h"
-#include "ymtool/ymtool.h"
-
 #include <unistd.h>
 
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+
+#include "clipcore/text_helpers.h"
+#include "ymtool/ymtool.h"
 
 const char* const kDefaultUserAgent =
     "Mozilla/5.0 (Windows NT 6.1; WOW64) AppleWebKit/537.31 (KHTML, like Gecko) "
@@ -21,28 +21,26 @@ namespace {
 constexpr long kDownloadBufferSize = 256 * 1024;
 
 // Hands libcurl's figures to the caller's hook and acts on its answer.
-int ForwardProgress(ProgressContext* context, double expected, double received)
-{
+int ForwardProgress(ProgressContext* context, double expected, double received) {
     const int answer =
         context->callback(context->user, received + context->offset, expected + context->offset, 0);
     switch (answer) {
-    case -1:
-        return -1;
-    case -2:
-        curl_easy_pause(context->handle, CURLPAUSE_RECV);
-        break;
-    case 1:
-        curl_easy_pause(context->handle, CURLPAUSE_CONT);
-        break;
-    default:
-        break;
+        case -1:
+            return -1;
+        case -2:
+            curl_easy_pause(context->handle, CURLPAUSE_RECV);
+            break;
+        case 1:
+            curl_easy_pause(context->handle, CURLPAUSE_CONT);
+            break;
+        default:
+            break;
     }
     return 0;
 }
 
 ProgressContext* NewProgressContext(ProgressCallback callback, CURL* handle, double offset,
-                                    void* user)
-{
+                                    void* user) {
     auto* context = static_cast<ProgressContext*>(std::calloc(1, sizeof(ProgressContext)));
     if (context != nullptr) {
         context->callback = callback;
@@ -53,18 +51,15 @@ ProgressContext* NewProgressContext(ProgressCallback callback, CURL* handle, dou
     return context;
 }
 
-void InstallProgress(CURL* handle, curl_xferinfo_callback hook, ProgressContext* context)
-{
+void InstallProgress(CURL* handle, curl_xferinfo_callback hook, ProgressContext* context) {
     curl_easy_setopt(handle, CURLOPT_NOPROGRESS, 0L);
     curl_easy_setopt(handle, CURLOPT_XFERINFOFUNCTION, hook);
     curl_easy_setopt(handle, CURLOPT_XFERINFODATA, context);
 }
 
-bool StartsWithNoCase(const char* text, size_t length, const char* prefix)
-{
+bool StartsWithNoCase(const char* text, size_t length, const char* prefix) {
     const size_t n = std::strlen(prefix);
-    if (length < n)
-        return false;
+    if (length < n) return false;
     for (size_t i = 0; i < n; ++i) {
         if (std::tolower(static_cast<unsigned char>(text[i])) !=
             std::tolower(static_cast<unsigned char>(prefix[i])))
@@ -73,28 +68,21 @@ bool StartsWithNoCase(const char* text, size_t length, const char* prefix)
     return true;
 }
 
-std::string Trimmed(const char* text, size_t length)
-{
+std::string Trimmed(const char* text, size_t length) {
     size_t begin = 0;
-    while (begin < length && (text[begin] == ' ' || text[begin] == '\t'))
-        ++begin;
-    while (length > begin && std::isspace(static_cast<unsigned char>(text[length - 1])))
-        --length;
+    while (begin < length && (text[begin] == ' ' || text[begin] == '\t')) ++begin;
+    while (length > begin && std::isspace(static_cast<unsigned char>(text[length - 1]))) --length;
     return std::string(text + begin, length - begin);
 }
 
 // Reads "bytes FIRST-LAST/TOTAL" or "bytes */TOTAL". Missing numbers stay -1.
-void ParseContentRange(const std::string& value, long long& first, long long& total)
-{
+void ParseContentRange(const std::string& value, long long& first, long long& total) {
     first = -1;
     total = -1;
-    if (value.compare(0, 6, "bytes ") != 0)
-        return;
+    if (value.compare(0, 6, "bytes ") != 0) return;
     const char* p = value.c_str() + 6;
-    while (*p == ' ')
-        ++p;
-    if (std::isdigit(static_cast<unsigned char>(*p)))
-        first = std::strtoll(p, nullptr, 10);
+    while (*p == ' ') ++p;
+    if (std::isdigit(static_cast<unsigned char>(*p))) first = std::strtoll(p, nullptr, 10);
     const char* slash = std::strchr(p, '/');
     if (slash != nullptr && std::isdigit(static_cast<unsigned char>(slash[1])))
         total = std::strtoll(slash + 1, nullptr, 10);
@@ -104,10 +92,10 @@ void ParseContentRange(const std::string& value, long long& first, long long& to
 struct DownloadState {
     FILE* file = nullptr;
     CURL* handle = nullptr;
-    ProgressContext progress{};    // callback stays null until an answer is accepted
+    ProgressContext progress{};  // callback stays null until an answer is accepted
     ProgressCallback hook = nullptr;
     void* user = nullptr;
-    uint64_t offset = 0;           // bytes in the file before this download
+    uint64_t offset = 0;  // bytes in the file before this download
     bool rangeRequested = false;
     // State of the answer whose headers are being read.
     int status = 0;
@@ -123,11 +111,9 @@ struct DownloadState {
 
 // Decides, once the header block of an answer is complete, whether its body
 // may touch the file. Returns false to abort the transfer.
-bool JudgeAnswer(DownloadState& state)
-{
+bool JudgeAnswer(DownloadState& state) {
     const int status = state.status;
-    if (status >= 100 && status < 200)
-        return true;  // an interim answer; the real one follows
+    if (status >= 100 && status < 200) return true;  // an interim answer; the real one follows
     if (status >= 300 && status < 400)
         return true;  // a redirect being followed; its body is discarded
     if (status == 206) {
@@ -148,8 +134,7 @@ bool JudgeAnswer(DownloadState& state)
         state.accepted = true;
         state.progress.offset = 0;
     } else if (status >= 200 && status < 300) {
-        if (state.offset > 0)
-            return false;  // never spoil a partial file with an odd answer
+        if (state.offset > 0) return false;  // never spoil a partial file with an odd answer
         state.accepted = true;
         state.progress.offset = 0;
     } else if (status == 416 && state.rangeRequested) {
@@ -166,13 +151,11 @@ bool JudgeAnswer(DownloadState& state)
     } else {
         return false;  // an error answer: write nothing
     }
-    if (state.hook != nullptr)
-        state.progress.callback = state.hook;
+    if (state.hook != nullptr) state.progress.callback = state.hook;
     return true;
 }
 
-size_t DownloadHeader(char* data, size_t size, size_t count, void* userdata)
-{
+size_t DownloadHeader(char* data, size_t size, size_t count, void* userdata) {
     auto& state = *static_cast<DownloadState*>(userdata);
     const size_t length = size * count;
     if (length >= 5 && std::memcmp(data, "HTTP/", 5) == 0) {
@@ -185,31 +168,25 @@ size_t DownloadHeader(char* data, size_t size, size_t count, void* userdata)
         state.progress.callback = nullptr;
         return length;
     }
-    if (state.headersDone)
-        return length;  // trailers
+    if (state.headersDone) return length;  // trailers
     if (StartsWithNoCase(data, length, "Content-Range:")) {
         state.contentRange = Trimmed(data + 14, length - 14);
     } else if (length <= 2 && (length == 0 || data[0] == '\r' || data[0] == '\n')) {
         state.headersDone = true;
-        if (!JudgeAnswer(state))
-            return 0;
+        if (!JudgeAnswer(state)) return 0;
     }
     return length;
 }
 
-size_t DownloadWrite(char* data, size_t size, size_t count, void* userdata)
-{
+size_t DownloadWrite(char* data, size_t size, size_t count, void* userdata) {
     auto& state = *static_cast<DownloadState*>(userdata);
     const size_t length = size * count;
-    if (!state.accepted)
-        return length;  // body of a redirect
+    if (!state.accepted) return length;  // body of a redirect
     return std::fwrite(data, 1, length, state.file);
 }
 
-void MaskAll(std::string& text, const std::string& secret)
-{
-    if (secret.empty())
-        return;
+void MaskAll(std::string& text, const std::string& secret) {
+    if (secret.empty()) return;
     std::string::size_type pos = 0;
     while ((pos = text.find(secret, pos)) != std::string::npos) {
         text.replace(pos, secret.size(), "***");
@@ -218,21 +195,20 @@ void MaskAll(std::string& text, const std::string& secret)
 }
 
 // libcurl's verbose trace, minus the proxy credentials.
-int TraceToStderr(CURL*, curl_infotype type, char* data, size_t size, void* userdata)
-{
+int TraceToStderr(CURL*, curl_infotype type, char* data, size_t size, void* userdata) {
     const char* prefix;
     switch (type) {
-    case CURLINFO_TEXT:
-        prefix = "* ";
-        break;
-    case CURLINFO_HEADER_IN:
-        prefix = "< ";
-        break;
-    case CURLINFO_HEADER_OUT:
-        prefix = "> ";
-        break;
-    default:
-        return 0;
+        case CURLINFO_TEXT:
+            prefix = "* ";
+            break;
+        case CURLINFO_HEADER_IN:
+            prefix = "< ";
+            break;
+        case CURLINFO_HEADER_OUT:
+            prefix = "> ";
+            break;
+        default:
+            return 0;
     }
     const auto& state = *static_cast<const DownloadState*>(userdata);
     std::string trace;
@@ -243,8 +219,7 @@ int TraceToStderr(CURL*, curl_infotype type, char* data, size_t size, void* user
         std::string line(data + start, end - start);
         if (StartsWithNoCase(line.data(), line.size(), "Proxy-Authorization:"))
             line = "Proxy-Authorization: [hidden]\r\n";
-        if (!line.empty() && line.back() != '\n')
-            line += '\n';
+        if (!line.empty() && line.back() != '\n') line += '\n';
         trace += prefix;
         trace += line;
         start = end;
@@ -259,79 +234,59 @@ int TraceToStderr(CURL*, curl_infotype type, char* data, size_t size, void* user
 
 }  // namespace
 
-size_t Writer(char* data, size_t size, size_t count, void* out)
-{
+size_t Writer(char* data, size_t size, size_t count, void* out) {
     const size_t length = size * count;
     static_cast<std::string*>(out)->append(data, length);
     return length;
 }
 
-size_t Writer2(char*, size_t size, size_t count, void*)
-{
-    return size * count;
-}
+size_t Writer2(char*, size_t size, size_t count, void*) { return size * count; }
 
 int UrlProgressFunc(void* context, curl_off_t expected, curl_off_t received, curl_off_t,
-                    curl_off_t)
-{
+                    curl_off_t) {
     auto* progress = static_cast<ProgressContext*>(context);
-    if (progress == nullptr || progress->callback == nullptr)
-        return 0;
+    if (progress == nullptr || progress->callback == nullptr) return 0;
     return ForwardProgress(progress, static_cast<double>(expected), static_cast<double>(received));
 }
 
 int MyProgressFunc(void* context, curl_off_t expected, curl_off_t received, curl_off_t,
-                   curl_off_t)
-{
+                   curl_off_t) {
     auto* progress = static_cast<ProgressContext*>(context);
-    if (progress == nullptr || progress->callback == nullptr)
-        return 0;
+    if (progress == nullptr || progress->callback == nullptr) return 0;
     // Until the size is known there is no percentage to report.
-    if (expected <= 0)
-        return 0;
+    if (expected <= 0) return 0;
     return ForwardProgress(progress, static_cast<double>(expected), static_cast<double>(received));
 }
 
-int PauseDownload(CURL* handle)
-{
+int PauseDownload(CURL* handle) {
     curl_easy_pause(handle, CURLPAUSE_RECV);
     return 0;
 }
 
-int ResumeDownload(CURL* handle)
-{
+int ResumeDownload(CURL* handle) {
     curl_easy_pause(handle, CURLPAUSE_CONT);
     return 0;
 }
 
-int StopDownload(CURL*)
-{
-    return -1;
-}
+int StopDownload(CURL*) { return -1; }
 
-int HqIsFileExists(const char* path)
-{
+int HqIsFileExists(const char* path) {
     FILE* file = YMfopen(path, "r");
-    if (file == nullptr)
-        return 0;
+    if (file == nullptr) return 0;
     std::fclose(file);
     return 1;
 }
 
-uint64_t HqGetFileSize(const char* path)
-{
+uint64_t HqGetFileSize(const char* path) {
     FILE* file = YMfopen(path, "r");
-    if (file == nullptr)
-        return 0;
+    if (file == nullptr) return 0;
     off_t end = -1;
-    if (fseeko(file, 0, SEEK_END) == 0)
-        end = ftello(file);
+    if (fseeko(file, 0, SEEK_END) == 0) end = ftello(file);
     std::fclose(file);
     return end < 0 ? 0 : static_cast<uint64_t>(end);
 }
 
-bool VazaCurl::SetCurlProxy(CURL* handle, const ProxyData* proxy)
-{
+bool VazaCurl::SetCurlProxy(CURL* handle, const ProxyData* proxy) {
     if (handle == nullptr || proxy == nullptr || proxy->address == nullptr ||
         proxy->address[0] == '\0' || proxy->port == nullptr || proxy->port[0] == '\0')
         return false;
@@ -346,41 +301,40 @@ bool VazaCurl::SetCurlProxy(CURL* handle, const ProxyData* proxy)
         curl_easy_setopt(handle, CURLOPT_PROXYPASSWORD, proxy->password);
     }
     switch (proxy->type) {
-    case 1:
-        curl_easy_setopt(handle, CURLOPT_HTTPPROXYTUNNEL, 1L);
-        curl_easy_setopt(handle, CURLOPT_PROXYTYPE, static_cast<long>(CURLPROXY_HTTP));
-        // The tunnel's own "200 Connection established" is not the answer of
-        // the request and must not be mistaken for it.
-        curl_easy_setopt(handle, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
-        break;
-    case 2:
-        curl_easy_setopt(handle, CURLOPT_PROXYTYPE, static_cast<long>(CURLPROXY_HTTP_1_0));
-        break;
-    case 3:
-        curl_easy_setopt(handle, CURLOPT_PROXYTYPE, static_cast<long>(CURLPROXY_SOCKS4));
-        break;
-    case 4:
-        curl_easy_setopt(handle, CURLOPT_PROXYTYPE, static_cast<long>(CURLPROXY_SOCKS5));
-        break;
-    case 5:
-        curl_easy_setopt(handle, CURLOPT_PROXYTYPE, static_cast<long>(CURLPROXY_SOCKS4A));
-        break;
-    case 6:
-        curl_easy_setopt(handle, CURLOPT_PROXYTYPE, static_cast<long>(CURLPROXY_SOCKS5_HOSTNAME));
-        break;
-    default:
-        break;
+        case 1:
+            curl_easy_setopt(handle, CURLOPT_HTTPPROXYTUNNEL, 1L);
+            curl_easy_setopt(handle, CURLOPT_PROXYTYPE, static_cast<long>(CURLPROXY_HTTP));
+            // The tunnel's own "200 Connection established" is not the answer of
+            // the request and must not be mistaken for it.
+            curl_easy_setopt(handle, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
+            break;
+        case 2:
+            curl_easy_setopt(handle, CURLOPT_PROXYTYPE, static_cast<long>(CURLPROXY_HTTP_1_0));
+            break;
+        case 3:
+            curl_easy_setopt(handle, CURLOPT_PROXYTYPE, static_cast<long>(CURLPROXY_SOCKS4));
+            break;
+        case 4:
+            curl_easy_setopt(handle, CURLOPT_PROXYTYPE, static_cast<long>(CURLPROXY_SOCKS5));
+            break;
+        case 5:
+            curl_easy_setopt(handle, CURLOPT_PROXYTYPE, static_cast<long>(CURLPROXY_SOCKS4A));
+            break;
+        case 6:
+            curl_easy_setopt(handle, CURLOPT_PROXYTYPE,
+                             static_cast<long>(CURLPROXY_SOCKS5_HOSTNAME));
+            break;
+        default:
+            break;
     }
     return true;
 }
 
-int VazaCurl::DownloadHtml(const char* url, const ProxyData* proxy, long timeout,
-                           std::string& out, void* user, ProgressCallback progress,
-                           bool followRedirects, CURL* handle)
-{
+int VazaCurl::DownloadHtml(const char* url, const ProxyData* proxy, long timeout, std::string& out,
+                           void* user, ProgressCallback progress, bool followRedirects,
+                           CURL* handle) {
     CURL* curl = handle != nullptr ? handle : curl_easy_init();
-    if (curl == nullptr)
-        return kVazaCurlFailed;
+    if (curl == nullptr) return kVazaCurlFailed;
     curl_easy_setopt(curl, CURLOPT_URL, url);
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, followRedirects ? 1L : 0L);
@@ -391,8 +345,7 @@ int VazaCurl::DownloadHtml(const char* url, const ProxyData* proxy, long timeout
     ProgressContext* context = nullptr;
     if (progress != nullptr) {
         context = NewProgressContext(progress, curl, 0, user);
-        if (context != nullptr)
-            InstallProgress(curl, UrlProgressFunc, context);
+        if (context != nullptr) InstallProgress(curl, UrlProgressFunc, context);
     }
     const CURLcode result = curl_easy_perform(curl);
     curl_easy_cleanup(curl);
@@ -401,44 +354,37 @@ int VazaCurl::DownloadHtml(const char* url, const ProxyData* proxy, long timeout
 }
 
 int VazaCurl::DownloadHtmlAdvanced(const char* url, const ProxyData* proxy, long timeout,
-                                   const char* cookieFile, const char* referer,
-                                   bool includeHeaders, const std::vector<std::string>* headerLines,
+                                   const char* cookieFile, const char* referer, bool includeHeaders,
+                                   const std::vector<std::string>* headerLines,
                                    bool followRedirects, const char* userAgent, std::string& out,
-                                   void* user, ProgressCallback progress)
-{
+                                   void* user, ProgressCallback progress) {
     CURL* curl = curl_easy_init();
-    if (curl == nullptr)
-        return kVazaCurlFailed;
+    if (curl == nullptr) return kVazaCurlFailed;
     curl_slist* extra = nullptr;
     if (headerLines != nullptr) {
         for (const std::string& line : *headerLines) {
             curl_slist* grown = curl_slist_append(extra, line.c_str());
-            if (grown != nullptr)
-                extra = grown;
+            if (grown != nullptr) extra = grown;
         }
-        if (extra != nullptr)
-            curl_easy_setopt(curl, CURLOPT_HTTPHEADER, extra);
+        if (extra != nullptr) curl_easy_setopt(curl, CURLOPT_HTTPHEADER, extra);
     }
     curl_easy_setopt(curl, CURLOPT_USERAGENT, userAgent != nullptr ? userAgent : kDefaultUserAgent);
-    if (referer != nullptr)
-        curl_easy_setopt(curl, CURLOPT_REFERER, referer);
+    if (referer != nullptr) curl_easy_setopt(curl, CURLOPT_REFERER, referer);
     if (cookieFile != nullptr) {
         curl_easy_setopt(curl, CURLOPT_COOKIEFILE, cookieFile);
         curl_easy_setopt(curl, CURLOPT_COOKIEJAR, cookieFile);
     }
-    if (includeHeaders)
-        curl_easy_setopt(curl, CURLOPT_HEADER, 1L);
-    const int result = DownloadHtml(url, proxy, timeout, out, user, progress, followRedirects, curl);
+    if (includeHeaders) curl_easy_setopt(curl, CURLOPT_HEADER, 1L);
+    const int result =
+        DownloadHtml(url, proxy, timeout, out, user, progress, followRedirects, curl);
     curl_slist_free_all(extra);
     return result;
 }
 
 int VazaCurl::GetHeaderInfo(const char* url, const char* referer, const ProxyData* proxy,
-                            long timeout, std::string* headers)
-{
+                            long timeout, std::string* headers) {
     CURL* curl = curl_easy_init();
-    if (curl == nullptr)
-        return kVazaCurlFailed;
+    if (curl == nullptr) return kVazaCurlFailed;
     curl_easy_setopt(curl, CURLOPT_URL, url);
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(curl, CURLOPT_NOBODY, 1L);
@@ -446,8 +392,7 @@ int VazaCurl::GetHeaderInfo(const char* url, const char* referer, const ProxyDat
     curl_easy_setopt(curl, CURLOPT_USERAGENT, kDefaultUserAgent);
     curl_easy_setopt(curl, CURLOPT_TIMEOUT, timeout);
     SetCurlProxy(curl, proxy);
-    if (referer != nullptr)
-        curl_easy_setopt(curl, CURLOPT_REFERER, referer);
+    if (referer != nullptr) curl_easy_setopt(curl, CURLOPT_REFERER, referer);
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, Writer2);
     if (headers != nullptr) {
         curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, Writer);
@@ -455,22 +400,18 @@ int VazaCurl::GetHeaderInfo(const char* url, const char* referer, const ProxyDat
     }
     const CURLcode result = curl_easy_perform(curl);
     long status = 0;
-    if (result == CURLE_OK &&
-        curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status) != CURLE_OK)
+    if (result == CURLE_OK && curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status) != CURLE_OK)
         status = 0;
     curl_easy_cleanup(curl);
-    if (result != CURLE_OK)
-        return static_cast<int>(result);
+    if (result != CURLE_OK) return static_cast<int>(result);
     return status == 200 ? 0 : kVazaCurlFailed;
 }
 
 int VazaCurl::PostComment(const char* url, const char* body, const char* cookieFile,
                           const char* referer, const ProxyData* proxy, long timeout,
-                          std::string* out)
-{
+                          std::string* out) {
     CURL* curl = curl_easy_init();
-    if (curl == nullptr)
-        return kVazaCurlFailed;
+    if (curl == nullptr) return kVazaCurlFailed;
     curl_easy_setopt(curl, CURLOPT_URL, url);
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(curl, CURLOPT_COPYPOSTFIELDS, body != nullptr ? body : "");
@@ -478,8 +419,7 @@ int VazaCurl::PostComment(const char* url, const char* body, const char* cookieF
     curl_easy_setopt(curl, CURLOPT_USERAGENT, kDefaultUserAgent);
     curl_easy_setopt(curl, CURLOPT_TIMEOUT, timeout);
     SetCurlProxy(curl, proxy);
-    if (referer != nullptr)
-        curl_easy_setopt(curl, CURLOPT_REFERER, referer);
+    if (referer != nullptr) curl_easy_setopt(curl, CURLOPT_REFERER, referer);
     if (cookieFile != nullptr) {
         curl_easy_setopt(curl, CURLOPT_COOKIEFILE, cookieFile);
         curl_easy_setopt(curl, CURLOPT_COOKIEJAR, cookieFile);
@@ -496,18 +436,15 @@ int VazaCurl::PostComment(const char* url, const char* body, const char* cookieF
 }
 
 int VazaCurl::LoginWeb(const char* url, const char* cookieFile, const char* referer,
-                       const ProxyData* proxy, void* user, ProgressCallback progress)
-{
+                       const ProxyData* proxy, void* user, ProgressCallback progress) {
     CURL* curl = curl_easy_init();
-    if (curl == nullptr)
-        return 1;
+    if (curl == nullptr) return 1;
     curl_easy_setopt(curl, CURLOPT_URL, url);
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
     curl_easy_setopt(curl, CURLOPT_USERAGENT, kDefaultUserAgent);
     SetCurlProxy(curl, proxy);
-    if (referer != nullptr)
-        curl_easy_setopt(curl, CURLOPT_REFERER, referer);
+    if (referer != nullptr) curl_easy_setopt(curl, CURLOPT_REFERER, referer);
     if (cookieFile != nullptr) {
         curl_easy_setopt(curl, CURLOPT_COOKIEFILE, cookieFile);
         curl_easy_setopt(curl, CURLOPT_COOKIEJAR, cookieFile);
@@ -516,8 +453,7 @@ int VazaCurl::LoginWeb(const char* url, const char* cookieFile, const char* refe
     ProgressContext* context = nullptr;
     if (progress != nullptr) {
         context = NewProgressContext(progress, curl, 0, user);
-        if (context != nullptr)
-            InstallProgress(curl, UrlProgressFunc, context);
+        if (context != nullptr) InstallProgress(curl, UrlProgressFunc, context);
     }
     const CURLcode result = curl_easy_perform(curl);
     curl_easy_cleanup(curl);
@@ -525,9 +461,8 @@ int VazaCurl::LoginWeb(const char* url, const char* cookieFile, const char* refe
     return result == CURLE_OK ? 0 : 1;
 }
 
-int VazaCurl::DownloadVideo(const char* url, const char* path, int resume,
-                            const ProxyData* proxy, void* user, ProgressCallback progress)
-{
+int VazaCurl::DownloadVideo(const char* url, const char* path, int resume, const ProxyData* proxy,
+                            void* user, ProgressCallback progress) {
     const bool existed = YMIsFileExists(path) != 0;
     uint64_t offset = 0;
     if (existed) {
@@ -537,8 +472,7 @@ int VazaCurl::DownloadVideo(const char* url, const char* path, int resume,
             HqDeleteFile(path);
     }
     FILE* file = YMfopen(path, "ab+");
-    if (file == nullptr)
-        return CLIPCORE_DOWNLOAD_NOT_OPENED;
+    if (file == nullptr) return CLIPCORE_DOWNLOAD_NOT_OPENED;
 
     CURL* curl = curl_easy_init();
     if (curl == nullptr) {
@@ -564,16 +498,14 @@ int VazaCurl::DownloadVideo(const char* url, const char* path, int resume,
     curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
     curl_easy_setopt(curl, CURLOPT_USERAGENT, kDefaultUserAgent);
     curl_easy_setopt(curl, CURLOPT_BUFFERSIZE, kDownloadBufferSize);
-    if (progress != nullptr)
-        InstallProgress(curl, MyProgressFunc, &state.progress);
+    if (progress != nullptr) InstallProgress(curl, MyProgressFunc, &state.progress);
     char range[32];
     if (existed && resume == 1) {
         ConvertUint64ToChar(range, offset);
         curl_easy_setopt(curl, CURLOPT_RANGE, range);
         state.rangeRequested = true;
     }
-    if (proxy != nullptr)
-        SetCurlProxy(curl, proxy);
+    if (proxy != nullptr) SetCurlProxy(curl, proxy);
     // The status must be judged before the first body byte is written.
     curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, DownloadHeader);
     curl_easy_setopt(curl, CURLOPT_HEADERDATA, &state);
@@ -587,9 +519,7 @@ int VazaCurl::DownloadVideo(const char* url, const char* path, int resume,
     const bool closed = std::fclose(file) == 0;
     curl_easy_cleanup(curl);
 
-    if (state.complete)
-        return CLIPCORE_DOWNLOAD_DONE;
-    if (result == CURLE_OK && state.accepted && closed)
-        return CLIPCORE_DOWNLOAD_DONE;
+    if (state.complete) return CLIPCORE_DOWNLOAD_DONE;
+    if (result == CURLE_OK && state.accepted && closed) return CLIPCORE_DOWNLOAD_DONE;
     return CLIPCORE_DOWNLOAD_FAILED;
 }

@@ -7,14 +7,14 @@
 #ifndef CLIPCORE_VAZA_CURL_H
 #define CLIPCORE_VAZA_CURL_H
 
-#include "clipcore/clipcore.h"
-
 #include <curl/curl.h>
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
+
+#include "clipcore/clipcore.h"
 
 // Sent by every operation except the plain page fetch (DownloadHtml).
 extern const char* const kDefaultUserAgent;
@@ -64,7 +64,7 @@ uint64_t HqGetFileSize(const char* path);
 // The class has no data: every operation is static, and an instance may be
 // made on the stack around a transfer all the same.
 class VazaCurl {
-public:
+  public:
     VazaCurl() = default;
     ~VazaCurl() = default;
 
@@ -74,9 +74,9 @@ public:
     // arrived. Uses and always releases `handle` when one is given, else makes
     // its own. Returns libcurl's result code (0 success), or 84 when no
     // handle could be made.
-    static int DownloadHtml(const char* url, const ProxyData* proxy, long timeout,
-                            std::string& out, void* user, ProgressCallback progress,
-                            bool followRedirects, CURL* handle = nullptr);
+    static int DownloadHtml(const char* url, const ProxyData* proxy, long timeout, std::string& out,
+                            void* user, ProgressCallback progress, bool followRedirects,
+                            CURL* handle = nullptr);
 
     // DownloadHtml with extra request settings: a cookie file used to read
     // and store cookies, a referer, the answer's status and header lines
@@ -87,8 +87,8 @@ public:
                                     const char* cookieFile, const char* referer,
                                     bool includeHeaders,
                                     const std::vector<std::string>* headerLines,
-                                    bool followRedirects, const char* userAgent,
-                                    std::string& out, void* user, ProgressCallback progress);
+                                    bool followRedirects, const char* userAgent, std::string& out,
+                                    void* user, ProgressCallback progress);
 
     // HEAD probe with the default user agent; redirects are not followed.
     // The received header lines are appended to `headers` when given.
@@ -119,8 +119,8 @@ public:
     //  - any other answer (>= 300 after redirects) writes nothing: result 2.
     // The hook is called only while the answer's size is known. libcurl's
     // trace goes to stderr with the proxy credentials masked.
-    static int DownloadVideo(const char* url, const char* path, int resume,
-                             const ProxyData* proxy, void* user, ProgressCallback progress);
+    static int DownloadVideo(const char* url, const char* path, int resume, const ProxyData* proxy,
+                             void* user, ProgressCallback progress);
 
     // Applies `proxy` to `handle`. Applies nothing and returns false when the
     // record is null or its address or port is null or empty; otherwise sets

@@ -1,11 +1,11 @@
 // The resumable file download: what ends up on disk, what the hook is told
 // and what the result says, for good answers and for every kind of bad one.
-#include "clipcore/vaza_curl.h"
-#include "tests/clipcore/transfer_fixture.h"
-
 #include <gtest/gtest.h>
 
 #include <thread>
+
+#include "clipcore/vaza_curl.h"
+#include "tests/clipcore/transfer_fixture.h"
 
 namespace {
 
@@ -18,21 +18,16 @@ using transfertest::WriteAll;
 const char* const kHost = "media.video.test";
 const uint64_t kSize = 300000;
 
-std::string Url(const std::string& path)
-{
-    return std::string("http://") + kHost + path;
-}
+std::string Url(const std::string& path) { return std::string("http://") + kHost + path; }
 
 class Download : public transfertest::NetTest {
-protected:
-    void SetUp() override
-    {
+  protected:
+    void SetUp() override {
         net.Serve(kHost, "/clip.mp4", FakeResponse::Generated(kSize));
         path = dir.File("clip.mp4");
     }
 
-    int Run(const std::string& urlPath, int resume)
-    {
+    int Run(const std::string& urlPath, int resume) {
         return VazaCurl::DownloadVideo(Url(urlPath).c_str(), path.c_str(), resume, proxy, &hook,
                                        Hook::Callback);
     }
@@ -41,8 +36,7 @@ protected:
     Hook hook;
 };
 
-TEST_F(Download, FreshDownloadWritesTheWholeBodyAndReportsItsSize)
-{
+TEST_F(Download, FreshDownloadWritesTheWholeBodyAndReportsItsSize) {
     EXPECT_EQ(Run("/clip.mp4", 1), 0);
     EXPECT_EQ(ReadAll(path), GeneratedBody(0, kSize));
 
@@ -65,8 +59,7 @@ struct ResumeCase {
     const char* expectedRange;
 };
 
-TEST_F(Download, ResumeAsksForTheRestAndAppendsIt)
-{
+TEST_F(Download, ResumeAsksForTheRestAndAppendsIt) {
     const ResumeCase cases[] = {
         {"partial file", 100000, "bytes=100000-"},
         {"empty file", 0, "bytes=0-"},
@@ -91,16 +84,14 @@ TEST_F(Download, ResumeAsksForTheRestAndAppendsIt)
     }
 }
 
-TEST_F(Download, ResumeZeroReplacesAnExistingFile)
-{
+TEST_F(Download, ResumeZeroReplacesAnExistingFile) {
     WriteAll(path, std::string(500000, 'x'));
     EXPECT_EQ(Run("/clip.mp4", 0), 0);
     EXPECT_EQ(ReadAll(path), GeneratedBody(0, kSize));
     EXPECT_FALSE(net.HttpRequests().at(0).HasHeader("Range"));
 }
 
-TEST_F(Download, AServerThatIgnoresTheRangeRestartsTheFileFromZero)
-{
+TEST_F(Download, AServerThatIgnoresTheRangeRestartsTheFileFromZero) {
     auto whole = FakeResponse::Generated(kSize);
     whole.ignoreRange = true;
     net.Serve(kHost, "/norange.mp4", whole);
@@ -115,25 +106,22 @@ TEST_F(Download, AServerThatIgnoresTheRangeRestartsTheFileFromZero)
     EXPECT_EQ(calls.back().done, kSize);
 }
 
-TEST_F(Download, APieceThatDoesNotContinueTheFileIsNotAppended)
-{
+TEST_F(Download, APieceThatDoesNotContinueTheFileIsNotAppended) {
     const std::string partial = GeneratedBody(0, 100000);
-    net.Serve(kHost, "/wrongpiece.mp4",
-              [] {
-                  FakeResponse r;
-                  r.status = 206;
-                  r.body = GeneratedBody(0, 1000);
-                  r.headers.emplace_back("Content-Range", "bytes 0-999/300000");
-                  return r;
-              }());
+    net.Serve(kHost, "/wrongpiece.mp4", [] {
+        FakeResponse r;
+        r.status = 206;
+        r.body = GeneratedBody(0, 1000);
+        r.headers.emplace_back("Content-Range", "bytes 0-999/300000");
+        return r;
+    }());
     WriteAll(path, partial);
     EXPECT_EQ(Run("/wrongpiece.mp4", 1), 2);
     EXPECT_EQ(ReadAll(path), partial);
     EXPECT_TRUE(hook.Calls().empty());
 }
 
-TEST_F(Download, ErrorAnswersWriteNothingAndFail)
-{
+TEST_F(Download, ErrorAnswersWriteNothingAndFail) {
     const std::string partial = GeneratedBody(0, 100000);
     for (int status : {400, 403, 404, 410, 500, 503}) {
         const std::string urlPath = "/error" + std::to_string(status);
@@ -155,8 +143,7 @@ TEST_F(Download, ErrorAnswersWriteNothingAndFail)
     }
 }
 
-TEST_F(Download, ACompleteFileAnsweredWith416IsDoneAndReportedOnce)
-{
+TEST_F(Download, ACompleteFileAnsweredWith416IsDoneAndReportedOnce) {
     WriteAll(path, GeneratedBody(0, kSize));
     EXPECT_EQ(Run("/clip.mp4", 1), 0);
     EXPECT_EQ(ReadAll(path), GeneratedBody(0, kSize));
@@ -167,8 +154,7 @@ TEST_F(Download, ACompleteFileAnsweredWith416IsDoneAndReportedOnce)
     EXPECT_EQ(calls[0].total, kSize);
 }
 
-TEST_F(Download, A416ForAFileOfAnotherSizeFailsAndKeepsTheFile)
-{
+TEST_F(Download, A416ForAFileOfAnotherSizeFailsAndKeepsTheFile) {
     const std::string longer = GeneratedBody(0, kSize + 10);
     WriteAll(path, longer);
     EXPECT_EQ(Run("/clip.mp4", 1), 2);
@@ -176,8 +162,7 @@ TEST_F(Download, A416ForAFileOfAnotherSizeFailsAndKeepsTheFile)
     EXPECT_TRUE(hook.Calls().empty());
 }
 
-TEST_F(Download, ADroppedConnectionKeepsTheBytesAndAResumeFinishesTheFile)
-{
+TEST_F(Download, ADroppedConnectionKeepsTheBytesAndAResumeFinishesTheFile) {
     auto dropping = FakeResponse::Generated(kSize);
     dropping.dropAfterBytes = 120000;
     net.Serve(kHost, "/flaky.mp4", dropping);
@@ -190,8 +175,7 @@ TEST_F(Download, ADroppedConnectionKeepsTheBytesAndAResumeFinishesTheFile)
     EXPECT_EQ(ReadAll(path), GeneratedBody(0, kSize));
 }
 
-TEST_F(Download, AnAnswerWithoutSizeCompletesWithoutCallingTheHook)
-{
+TEST_F(Download, AnAnswerWithoutSizeCompletesWithoutCallingTheHook) {
     for (const auto framing : {testsupport::Framing::kChunked, testsupport::Framing::kClose}) {
         auto unsized = FakeResponse::Generated(kSize);
         unsized.framing = framing;
@@ -205,8 +189,7 @@ TEST_F(Download, AnAnswerWithoutSizeCompletesWithoutCallingTheHook)
     }
 }
 
-TEST_F(Download, RedirectsAreFollowedAndTheirBodiesNeverReachTheFile)
-{
+TEST_F(Download, RedirectsAreFollowedAndTheirBodiesNeverReachTheFile) {
     net.Serve(kHost, "/short", FakeResponse::Redirect(302, Url("/clip.mp4")));
     const std::string partial = GeneratedBody(0, 5000);
     WriteAll(path, partial);
@@ -218,8 +201,7 @@ TEST_F(Download, RedirectsAreFollowedAndTheirBodiesNeverReachTheFile)
     EXPECT_EQ(requests[1].Header("Range"), "bytes=5000-");
 }
 
-TEST_F(Download, AbortFromTheHookFailsAndKeepsTheBytesReceived)
-{
+TEST_F(Download, AbortFromTheHookFailsAndKeepsTheBytesReceived) {
     auto slow = FakeResponse::Generated(kSize);
     slow.bytesPerSecond = 200000;
     net.Serve(kHost, "/slow.mp4", slow);
@@ -232,8 +214,7 @@ TEST_F(Download, AbortFromTheHookFailsAndKeepsTheBytesReceived)
     EXPECT_EQ(kept, GeneratedBody(0, kept.size()));
 }
 
-TEST_F(Download, PausedByTheHookThenContinuedCompletes)
-{
+TEST_F(Download, PausedByTheHookThenContinuedCompletes) {
     auto slow = FakeResponse::Generated(kSize);
     slow.bytesPerSecond = 1000000;
     net.Serve(kHost, "/pause.mp4", slow);
@@ -243,12 +224,11 @@ TEST_F(Download, PausedByTheHookThenContinuedCompletes)
     EXPECT_EQ(ReadAll(path), GeneratedBody(0, kSize));
 }
 
-TEST_F(Download, AFileThatCannotBeOpenedFailsWith4BeforeAnyRequest)
-{
+TEST_F(Download, AFileThatCannotBeOpenedFailsWith4BeforeAnyRequest) {
     const std::string cases[] = {dir.File("missing-folder/clip.mp4"), dir.File("")};
     for (const auto& target : cases) {
-        EXPECT_EQ(VazaCurl::DownloadVideo(Url("/clip.mp4").c_str(), target.c_str(), 1, proxy,
-                                          &hook, Hook::Callback),
+        EXPECT_EQ(VazaCurl::DownloadVideo(Url("/clip.mp4").c_str(), target.c_str(), 1, proxy, &hook,
+                                          Hook::Callback),
                   4)
             << target;
     }
@@ -256,8 +236,7 @@ TEST_F(Download, AFileThatCannotBeOpenedFailsWith4BeforeAnyRequest)
     EXPECT_TRUE(hook.Calls().empty());
 }
 
-TEST_F(Download, TheTraceNeverShowsProxyCredentials)
-{
+TEST_F(Download, TheTraceNeverShowsProxyCredentials) {
     net.RequireProxyAuth("alice", "Sup3rSecret");
     testsupport::FakeProxyData withCredentials(net, "alice", "Sup3rSecret");
     testing::internal::CaptureStderr();
@@ -273,8 +252,7 @@ TEST_F(Download, TheTraceNeverShowsProxyCredentials)
     EXPECT_EQ(trace.find("Proxy-Authorization: Basic"), std::string::npos) << trace;
 }
 
-TEST_F(Download, EightDownloadsAtOnceEachGetTheirOwnFile)
-{
+TEST_F(Download, EightDownloadsAtOnceEachGetTheirOwnFile) {
     constexpr int kCount = 8;
     for (int i = 0; i < kCount; ++i) {
         auto body = FakeResponse::Generated(150000 + 1000 * i);
@@ -287,13 +265,12 @@ TEST_F(Download, EightDownloadsAtOnceEachGetTheirOwnFile)
     for (int i = 0; i < kCount; ++i) {
         threads.emplace_back([&, i] {
             const std::string target = dir.File("file" + std::to_string(i));
-            results[i] = VazaCurl::DownloadVideo(Url("/file" + std::to_string(i)).c_str(),
-                                                 target.c_str(), 1, proxy, &hooks[i],
-                                                 Hook::Callback);
+            results[i] =
+                VazaCurl::DownloadVideo(Url("/file" + std::to_string(i)).c_str(), target.c_str(), 1,
+                                        proxy, &hooks[i], Hook::Callback);
         });
     }
-    for (auto& t : threads)
-        t.join();
+    for (auto& t : threads) t.join();
     for (int i = 0; i < kCount; ++i) {
         const uint64_t size = 150000 + 1000 * i;
         EXPECT_EQ(results[i], 0) << i;

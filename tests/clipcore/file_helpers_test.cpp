@@ -1,11 +1,10 @@
 // ymtool and the library's file functions built on it.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
 #include "clipcore/vaza_curl.h"
 #include "tests/clipcore/transfer_fixture.h"
 #include "ymtool/ymtool.h"
-
-#include <gtest/gtest.h>
-
-#include <unistd.h>
 
 namespace {
 
@@ -13,8 +12,7 @@ using transfertest::ReadAll;
 using transfertest::ScratchDir;
 using transfertest::WriteAll;
 
-TEST(FileHelpers, ExistenceAndSizeOfFilesFoldersAndMissingPaths)
-{
+TEST(FileHelpers, ExistenceAndSizeOfFilesFoldersAndMissingPaths) {
     ScratchDir dir;
     const std::string file = dir.File("seven.bin");
     WriteAll(file, "1234567");
@@ -36,8 +34,7 @@ TEST(FileHelpers, ExistenceAndSizeOfFilesFoldersAndMissingPaths)
     EXPECT_EQ(YMIsFileExists(nullptr), 0);
 }
 
-TEST(FileHelpers, SizesBeyondFourGigabytesComeBackWhole)
-{
+TEST(FileHelpers, SizesBeyondFourGigabytesComeBackWhole) {
     ScratchDir dir;
     const std::string file = dir.File("sparse.bin");
     WriteAll(file, "");
@@ -47,8 +44,7 @@ TEST(FileHelpers, SizesBeyondFourGigabytesComeBackWhole)
     EXPECT_EQ(HqGetFileSize(file.c_str()), size);
 }
 
-TEST(FileHelpers, OpenForAppendCreatesAndAppends)
-{
+TEST(FileHelpers, OpenForAppendCreatesAndAppends) {
     ScratchDir dir;
     const std::string file = dir.File("append.bin");
     for (const char* piece : {"ab", "cd"}) {

@@ -1,9 +1,9 @@
 // Page fetches, the HEAD probe, form posts and the proxy set-up, all through
 // the fake network.
+#include <gtest/gtest.h>
+
 #include "clipcore/vaza_curl.h"
 #include "tests/clipcore/transfer_fixture.h"
-
-#include <gtest/gtest.h>
 
 namespace {
 
@@ -14,20 +14,16 @@ using transfertest::NetTest;
 
 const char* const kHost = "www.video.test";
 
-std::string Url(const std::string& path)
-{
-    return std::string("http://") + kHost + path;
-}
+std::string Url(const std::string& path) { return std::string("http://") + kHost + path; }
 
 using PageFetch = NetTest;
 
-TEST_F(PageFetch, ReachesTheSiteThroughATunnelAndSendsNoUserAgent)
-{
+TEST_F(PageFetch, ReachesTheSiteThroughATunnelAndSendsNoUserAgent) {
     net.Serve(kHost, "/watch?v=1", FakeResponse::Text("<title>Clip - Site</title>"));
     std::string page;
-    EXPECT_EQ(VazaCurl::DownloadHtml(Url("/watch?v=1").c_str(), proxy, 30, page, nullptr, nullptr,
-                                     true),
-              0);
+    EXPECT_EQ(
+        VazaCurl::DownloadHtml(Url("/watch?v=1").c_str(), proxy, 30, page, nullptr, nullptr, true),
+        0);
     EXPECT_EQ(page, "<title>Clip - Site</title>");
 
     const auto requests = net.Requests();
@@ -39,26 +35,24 @@ TEST_F(PageFetch, ReachesTheSiteThroughATunnelAndSendsNoUserAgent)
     EXPECT_FALSE(requests[1].HasHeader("User-Agent"));
 }
 
-TEST_F(PageFetch, FollowsRedirectsOnlyWhenTold)
-{
+TEST_F(PageFetch, FollowsRedirectsOnlyWhenTold) {
     net.Serve(kHost, "/old", FakeResponse::Redirect(302, Url("/new")));
     net.Serve(kHost, "/new", FakeResponse::Text("moved here"));
 
     std::string followed;
-    EXPECT_EQ(VazaCurl::DownloadHtml(Url("/old").c_str(), proxy, 30, followed, nullptr, nullptr,
-                                     true),
-              0);
+    EXPECT_EQ(
+        VazaCurl::DownloadHtml(Url("/old").c_str(), proxy, 30, followed, nullptr, nullptr, true),
+        0);
     EXPECT_EQ(followed, "moved here");
 
     std::string notFollowed;
-    EXPECT_EQ(VazaCurl::DownloadHtml(Url("/old").c_str(), proxy, 30, notFollowed, nullptr,
-                                     nullptr, false),
+    EXPECT_EQ(VazaCurl::DownloadHtml(Url("/old").c_str(), proxy, 30, notFollowed, nullptr, nullptr,
+                                     false),
               0);
     EXPECT_NE(notFollowed.find("Moved"), std::string::npos);
 }
 
-TEST_F(PageFetch, HookAbortKeepsThePartThatHadArrived)
-{
+TEST_F(PageFetch, HookAbortKeepsThePartThatHadArrived) {
     const uint64_t size = 400000;
     auto slow = FakeResponse::Generated(size);
     slow.bytesPerSecond = 400000;
@@ -67,16 +61,15 @@ TEST_F(PageFetch, HookAbortKeepsThePartThatHadArrived)
     Hook hook;
     hook.answer = [](double done, double, int) { return done > 0 ? -1 : 0; };
     std::string page;
-    const int result = VazaCurl::DownloadHtml(Url("/big").c_str(), proxy, 30, page, &hook,
-                                              Hook::Callback, true);
+    const int result =
+        VazaCurl::DownloadHtml(Url("/big").c_str(), proxy, 30, page, &hook, Hook::Callback, true);
     EXPECT_EQ(result, CURLE_ABORTED_BY_CALLBACK);
     ASSERT_FALSE(page.empty());
     ASSERT_LT(page.size(), size);
     EXPECT_EQ(page, testsupport::GeneratedBody(0, page.size()));
 }
 
-TEST_F(PageFetch, ReportsLibcurlsCodeWhenTheProxyIsUnreachable)
-{
+TEST_F(PageFetch, ReportsLibcurlsCodeWhenTheProxyIsUnreachable) {
     int deadPort;
     {
         testsupport::FakeNetwork gone;
@@ -91,16 +84,15 @@ TEST_F(PageFetch, ReportsLibcurlsCodeWhenTheProxyIsUnreachable)
     EXPECT_TRUE(page.empty());
 }
 
-TEST_F(PageFetch, AdvancedFetchSendsItsExtraSettings)
-{
+TEST_F(PageFetch, AdvancedFetchSendsItsExtraSettings) {
     net.Serve(kHost, "/page", FakeResponse::Text("body").Header("Set-Cookie", "sid=42; Path=/"));
     const std::string cookies = dir.File("cookies.txt");
     const std::vector<std::string> lines = {"Accept-Language: en", "X-Extra: 1"};
 
     std::string page;
     EXPECT_EQ(VazaCurl::DownloadHtmlAdvanced(Url("/page").c_str(), proxy, 30, cookies.c_str(),
-                                             "http://ref.test/", true, &lines, true, nullptr,
-                                             page, nullptr, nullptr),
+                                             "http://ref.test/", true, &lines, true, nullptr, page,
+                                             nullptr, nullptr),
               0);
     // Header lines of the site's answer come first; the tunnel's own
     // answer is not among them.
@@ -109,10 +101,10 @@ TEST_F(PageFetch, AdvancedFetchSendsItsExtraSettings)
     EXPECT_EQ(page.substr(page.size() - 4), "body");
 
     std::string again;
-    EXPECT_EQ(VazaCurl::DownloadHtmlAdvanced(Url("/page").c_str(), proxy, 30, cookies.c_str(),
-                                             nullptr, false, nullptr, true, "Agent/1", again,
-                                             nullptr, nullptr),
-              0);
+    EXPECT_EQ(
+        VazaCurl::DownloadHtmlAdvanced(Url("/page").c_str(), proxy, 30, cookies.c_str(), nullptr,
+                                       false, nullptr, true, "Agent/1", again, nullptr, nullptr),
+        0);
     EXPECT_EQ(again, "body");
 
     const auto requests = net.HttpRequests();
@@ -131,8 +123,7 @@ TEST_F(PageFetch, AdvancedFetchSendsItsExtraSettings)
 
 using HeaderProbe = NetTest;
 
-TEST_F(HeaderProbe, SucceedsOnlyForStatus200)
-{
+TEST_F(HeaderProbe, SucceedsOnlyForStatus200) {
     net.Serve(kHost, "/ok", FakeResponse::Text("x"));
     net.Serve(kHost, "/moved", FakeResponse::Redirect(302, Url("/ok")));
     net.Serve(kHost, "/gone", FakeResponse::Error(404));
@@ -159,8 +150,7 @@ TEST_F(HeaderProbe, SucceedsOnlyForStatus200)
 
 using FormPost = NetTest;
 
-TEST_F(FormPost, PostsTheBodyAsAFormAndCollectsTheAnswer)
-{
+TEST_F(FormPost, PostsTheBodyAsAFormAndCollectsTheAnswer) {
     net.Handle(kHost, "/service", [](const testsupport::RecordedRequest& request) {
         return FakeResponse::Text("got " + request.body);
     });
@@ -176,12 +166,11 @@ TEST_F(FormPost, PostsTheBodyAsAFormAndCollectsTheAnswer)
     EXPECT_EQ(request.Header("Referer"), "http://ref.test/");
 }
 
-TEST_F(FormPost, ReportsFailureAs84)
-{
+TEST_F(FormPost, ReportsFailureAs84) {
     net.RequireProxyAuth("user", "secret");  // the record carries no credentials
-    EXPECT_EQ(VazaCurl::PostComment(Url("/service").c_str(), "a=1", nullptr, nullptr, proxy, 30,
-                                    nullptr),
-              84);
+    EXPECT_EQ(
+        VazaCurl::PostComment(Url("/service").c_str(), "a=1", nullptr, nullptr, proxy, 30, nullptr),
+        84);
 }
 
 // ---------------------------------------------------------------------------
@@ -195,8 +184,7 @@ struct ProxyCase {
 
 using ProxySetUp = NetTest;
 
-TEST_F(ProxySetUp, AppliesNothingWithoutBothAddressAndPort)
-{
+TEST_F(ProxySetUp, AppliesNothingWithoutBothAddressAndPort) {
     const std::string port = std::to_string(net.Port());
     const ProxyCase cases[] = {
         {"address and port", "127.0.0.1", port.c_str(), true},
@@ -206,7 +194,8 @@ TEST_F(ProxySetUp, AppliesNothingWithoutBothAddressAndPort)
         {"null address", nullptr, port.c_str(), false},
     };
     for (const auto& c : cases) {
-        ProxyData data{1, const_cast<char*>(c.address), const_cast<char*>(c.port), nullptr, nullptr};
+        ProxyData data{1, const_cast<char*>(c.address), const_cast<char*>(c.port), nullptr,
+                       nullptr};
         CURL* handle = curl_easy_init();
         ASSERT_NE(handle, nullptr);
         EXPECT_EQ(VazaCurl::SetCurlProxy(handle, &data), c.applied) << c.name;
@@ -217,8 +206,7 @@ TEST_F(ProxySetUp, AppliesNothingWithoutBothAddressAndPort)
     curl_easy_cleanup(handle);
 }
 
-TEST_F(ProxySetUp, ARecordThatAppliesNothingLeavesTheRequestDirect)
-{
+TEST_F(ProxySetUp, ARecordThatAppliesNothingLeavesTheRequestDirect) {
     net.Serve("127.0.0.1", "/direct", FakeResponse::Text("direct"));
     const std::string port = std::to_string(net.Port());
     ProxyData noPort{1, const_cast<char*>("127.0.0.1"), const_cast<char*>(""), nullptr, nullptr};
@@ -231,15 +219,14 @@ TEST_F(ProxySetUp, ARecordThatAppliesNothingLeavesTheRequestDirect)
     EXPECT_EQ(net.Requests()[0].via, Via::kDirect);
 }
 
-TEST_F(ProxySetUp, CredentialsReachTheProxyOnlyWhenBothAreGiven)
-{
+TEST_F(ProxySetUp, CredentialsReachTheProxyOnlyWhenBothAreGiven) {
     net.RequireProxyAuth("bob", "pa:ss");
     net.Serve(kHost, "/p", FakeResponse::Text("ok"));
 
     testsupport::FakeProxyData withCredentials(net, "bob", "pa:ss");
     std::string page;
-    EXPECT_EQ(VazaCurl::DownloadHtml(Url("/p").c_str(), withCredentials, 30, page, nullptr,
-                                     nullptr, true),
+    EXPECT_EQ(VazaCurl::DownloadHtml(Url("/p").c_str(), withCredentials, 30, page, nullptr, nullptr,
+                                     true),
               0);
     EXPECT_EQ(page, "ok");
     EXPECT_EQ(net.Requests().at(0).proxyCredentials, "bob:pa:ss");
@@ -247,15 +234,14 @@ TEST_F(ProxySetUp, CredentialsReachTheProxyOnlyWhenBothAreGiven)
     net.ClearRequests();
     testsupport::FakeProxyData nullPassword(net, "bob", nullptr);
     page.clear();
-    EXPECT_NE(VazaCurl::DownloadHtml(Url("/p").c_str(), nullPassword, 30, page, nullptr, nullptr,
-                                     true),
-              0);
+    EXPECT_NE(
+        VazaCurl::DownloadHtml(Url("/p").c_str(), nullPassword, 30, page, nullptr, nullptr, true),
+        0);
     ASSERT_FALSE(net.Requests().empty());
     EXPECT_FALSE(net.Requests()[0].HasHeader("Proxy-Authorization"));
 }
 
-TEST_F(ProxySetUp, EmptyUserNameAndPasswordStillCountAsCredentials)
-{
+TEST_F(ProxySetUp, EmptyUserNameAndPasswordStillCountAsCredentials) {
     net.RequireProxyAuth("", "");
     net.Serve(kHost, "/p", FakeResponse::Text("ok"));
     testsupport::FakeProxyData empty(net, "", "");
@@ -265,11 +251,12 @@ TEST_F(ProxySetUp, EmptyUserNameAndPasswordStillCountAsCredentials)
     EXPECT_EQ(page, "ok");
 }
 
-TEST_F(ProxySetUp, KindChoosesTunnelOrPlainProxyRequests)
-{
+TEST_F(ProxySetUp, KindChoosesTunnelOrPlainProxyRequests) {
     net.Serve(kHost, "/k", FakeResponse::Text("ok"));
-    const std::pair<uint32_t, Via> cases[] = {
-        {1, Via::kConnect}, {2, Via::kAbsoluteUri}, {0, Via::kAbsoluteUri}, {42, Via::kAbsoluteUri}};
+    const std::pair<uint32_t, Via> cases[] = {{1, Via::kConnect},
+                                              {2, Via::kAbsoluteUri},
+                                              {0, Via::kAbsoluteUri},
+                                              {42, Via::kAbsoluteUri}};
     for (const auto& c : cases) {
         net.ClearRequests();
         testsupport::FakeProxyData kind(net, nullptr, nullptr, c.first);

@@ -6,8 +6,7 @@
 
 namespace {
 
-TEST(GetVideoWebType, GivesTheNumberOfTheFirstMarkerInTableOrder)
-{
+TEST(GetVideoWebType, GivesTheNumberOfTheFirstMarkerInTableOrder) {
     const std::pair<const char*, unsigned> cases[] = {
         {"http://www.youtube.com/watch?v=abc", 0},
         {"http://www.dailymotion.com/video/x1", 1},
@@ -29,13 +28,11 @@ TEST(GetVideoWebType, GivesTheNumberOfTheFirstMarkerInTableOrder)
         {"http://aol.com/videos", 5},
         {"http://aol.com/Video", 6},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(GetVideoWebType(c.first), c.second) << c.first;
+    for (const auto& c : cases) EXPECT_EQ(GetVideoWebType(c.first), c.second) << c.first;
     EXPECT_EQ(GetVideoWebType(nullptr), 6u);
 }
 
-TEST(FreeUrlList, AcceptsNullAndFreesEveryNodeOfAList)
-{
+TEST(FreeUrlList, AcceptsNullAndFreesEveryNodeOfAList) {
     EXPECT_EQ(FreeUrlList(nullptr), 0);
 
     ClipcoreUrl* head = NewUrlNode("http://a/1", "640x360 mp4", ".mp4", "Title");

@@ -15,8 +15,7 @@ struct SplitCase {
     std::vector<std::string> pieces;
 };
 
-TEST(HqSplit, CutsTextBetweenSeparatorsKeepingEmptyEnds)
-{
+TEST(HqSplit, CutsTextBetweenSeparatorsKeepingEmptyEnds) {
     const SplitCase cases[] = {
         {"", "/", {""}},
         {"a/b/c", "/", {"a", "b", "c"}},
@@ -35,15 +34,13 @@ TEST(HqSplit, CutsTextBetweenSeparatorsKeepingEmptyEnds)
     }
 }
 
-TEST(HqSplit, AppendsToTheListWithoutClearingIt)
-{
+TEST(HqSplit, AppendsToTheListWithoutClearingIt) {
     std::vector<std::string> pieces{"kept"};
     HqSplit("a/b", "/", pieces);
     EXPECT_EQ(pieces, (std::vector<std::string>{"kept", "a", "b"}));
 }
 
-TEST(HqSplit, EmptySeparatorGivesTheWholeTextInsteadOfLoopingForever)
-{
+TEST(HqSplit, EmptySeparatorGivesTheWholeTextInsteadOfLoopingForever) {
     std::vector<std::string> pieces;
     HqSplit("abc", "", pieces);
     EXPECT_EQ(pieces, (std::vector<std::string>{"abc"}));
@@ -56,8 +53,7 @@ struct ReplaceCase {
     const char* expected;
 };
 
-TEST(ReplaceString, ReplacesEveryOccurrenceWithoutRescanningInsertedText)
-{
+TEST(ReplaceString, ReplacesEveryOccurrenceWithoutRescanningInsertedText) {
     const ReplaceCase cases[] = {
         {"a b  c", " ", "%20", "a%20b%20%20c"},
         {"http://x/a b", " ", "%20", "http://x/a%20b"},
@@ -82,8 +78,7 @@ struct FilterCase {
     const char* expected;
 };
 
-TEST(FilterString, ErasesEveryOccurrenceAndCountsThem)
-{
+TEST(FilterString, ErasesEveryOccurrenceAndCountsThem) {
     const FilterCase cases[] = {
         {"http:\\/\\/x\\/v.mp4", "\\", 3, "http://x/v.mp4"},
         {"aaaa", "aa", 2, ""},
@@ -100,19 +95,18 @@ TEST(FilterString, ErasesEveryOccurrenceAndCountsThem)
     }
 }
 
-TEST(FilterString, FileNameFormDropsOnlyTheNineForbiddenCharacters)
-{
+TEST(FilterString, FileNameFormDropsOnlyTheNineForbiddenCharacters) {
     std::string out = "stale";
     EXPECT_EQ(FilterString("a\\b/c:d*e?f\"g<h>i|j", out), 1);
     EXPECT_EQ(out, "abcdefghij");
 
-    const char* kept = "Caf\xC3\xA9 \xE6\x97\xA5\xE6\x9C\xAC 2013 - [HD] (1) {x} 'q' !@#$%^&+=~`;,._";
+    const char* kept =
+        "Caf\xC3\xA9 \xE6\x97\xA5\xE6\x9C\xAC 2013 - [HD] (1) {x} 'q' !@#$%^&+=~`;,._";
     EXPECT_EQ(FilterString(kept, out), 1);
     EXPECT_EQ(out, kept);
 }
 
-TEST(FilterChar, RemovesEveryOccurrenceOfOneCharacter)
-{
+TEST(FilterChar, RemovesEveryOccurrenceOfOneCharacter) {
     std::string out = "stale";
     EXPECT_EQ(FilterChar("a\\b\\\\c", '\\', out), 1);
     EXPECT_EQ(out, "abc");
@@ -120,8 +114,7 @@ TEST(FilterChar, RemovesEveryOccurrenceOfOneCharacter)
     EXPECT_EQ(out, "");
 }
 
-TEST(RegexString, UsesPerlSearchSemanticsTheScrapersRelyOn)
-{
+TEST(RegexString, UsesPerlSearchSemanticsTheScrapersRelyOn) {
     const std::string page = "<title>Line one\nline two - Site</title>{\"k\":\"v1\"}{\"k\":\"v2\"}";
     boost::smatch m;
     // "." crosses line breaks, "+?" is lazy, "\{" is a literal brace, and the
@@ -132,8 +125,7 @@ TEST(RegexString, UsesPerlSearchSemanticsTheScrapersRelyOn)
     EXPECT_EQ(m[1].str(), "v1");
 }
 
-TEST(RegexString, GroupsReadEmptyAfterNoMatchOrWhenTheyTookNoPart)
-{
+TEST(RegexString, GroupsReadEmptyAfterNoMatchOrWhenTheyTookNoPart) {
     const std::string text = "abc";
     boost::smatch m;
     ASSERT_TRUE(RegexString("a(x)?(b)", text, m));
@@ -145,8 +137,7 @@ TEST(RegexString, GroupsReadEmptyAfterNoMatchOrWhenTheyTookNoPart)
     EXPECT_EQ(m[1].str(), "");
 }
 
-TEST(RegexString, ABrokenPatternIsNoMatchNotAnException)
-{
+TEST(RegexString, ABrokenPatternIsNoMatchNotAnException) {
     const std::string text = "clip_id=(x";
     for (const char* pattern : {"(", "clip_id=(x", "[a-", "a{2,1}", "\\"}) {
         boost::smatch m;
@@ -159,8 +150,7 @@ TEST(RegexString, ABrokenPatternIsNoMatchNotAnException)
     EXPECT_FALSE(RegexString(nullptr, text, m));
 }
 
-TEST(RegexString, APageThatExhaustsTheMatcherIsNoMatchNotAnException)
-{
+TEST(RegexString, APageThatExhaustsTheMatcherIsNoMatchNotAnException) {
     // Nested repetition on a long run without the closing letter makes the
     // search exceed the engine's complexity bound.
     const std::string page(4000, 'a');
@@ -171,8 +161,7 @@ TEST(RegexString, APageThatExhaustsTheMatcherIsNoMatchNotAnException)
     EXPECT_EQ(m[1].str(), "");
 }
 
-TEST(ConvertUint64ToChar, WritesTheDecimalValueAndADash)
-{
+TEST(ConvertUint64ToChar, WritesTheDecimalValueAndADash) {
     const std::pair<uint64_t, const char*> cases[] = {
         {0, "0-"},
         {1234, "1234-"},
@@ -186,10 +175,9 @@ TEST(ConvertUint64ToChar, WritesTheDecimalValueAndADash)
     }
 }
 
-TEST(HqDeleteFile, RemovesTheFileAndReportsOneEitherWay)
-{
-    const auto dir = std::filesystem::temp_directory_path() /
-                     ("hqdelete-" + std::to_string(::getpid()));
+TEST(HqDeleteFile, RemovesTheFileAndReportsOneEitherWay) {
+    const auto dir =
+        std::filesystem::temp_directory_path() / ("hqdelete-" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
     const auto file = dir / "video.mp4";
     std::ofstream(file) << "bytes";

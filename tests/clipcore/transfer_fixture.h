@@ -3,12 +3,7 @@
 #ifndef TESTS_CLIPCORE_TRANSFER_FIXTURE_H
 #define TESTS_CLIPCORE_TRANSFER_FIXTURE_H
 
-#include "clipcore/clipcore.h"
-#include "tests/support/curl_global.h"
-#include "tests/support/fake_network.h"
-
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include <filesystem>
@@ -19,37 +14,36 @@
 #include <string>
 #include <vector>
 
+#include "clipcore/clipcore.h"
+#include "tests/support/curl_global.h"
+#include "tests/support/fake_network.h"
+
 namespace transfertest {
 
 class ScratchDir {
-public:
-    ScratchDir()
-    {
+  public:
+    ScratchDir() {
         std::string pattern =
             (std::filesystem::temp_directory_path() / "clipcore-test-XXXXXX").string();
-        if (::mkdtemp(&pattern[0]) == nullptr)
-            throw std::runtime_error("no scratch folder");
+        if (::mkdtemp(&pattern[0]) == nullptr) throw std::runtime_error("no scratch folder");
         path_ = pattern;
     }
-    ~ScratchDir()
-    {
+    ~ScratchDir() {
         std::error_code ignored;
         std::filesystem::remove_all(path_, ignored);
     }
     std::string File(const std::string& name) const { return (path_ / name).string(); }
 
-private:
+  private:
     std::filesystem::path path_;
 };
 
-inline std::string ReadAll(const std::string& path)
-{
+inline std::string ReadAll(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-inline void WriteAll(const std::string& path, const std::string& bytes)
-{
+inline void WriteAll(const std::string& path, const std::string& bytes) {
     std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
 }
 
@@ -64,8 +58,7 @@ struct Hook {
     std::vector<Call> calls;
     std::function<int(double done, double total, int callNumber)> answer;
 
-    static int Callback(void* user, double done, double total, int reserved)
-    {
+    static int Callback(void* user, double done, double total, int reserved) {
         auto* self = static_cast<Hook*>(user);
         EXPECT_EQ(reserved, 0);
         std::function<int(double, double, int)> answer;
@@ -78,8 +71,7 @@ struct Hook {
         }
         return answer ? answer(done, total, number) : 0;
     }
-    std::vector<Call> Calls()
-    {
+    std::vector<Call> Calls() {
         std::lock_guard<std::mutex> lock(mutex);
         return calls;
     }
@@ -87,7 +79,7 @@ struct Hook {
 
 // A fake network with a proxy record of kind 1 pointing at it.
 class NetTest : public ::testing::Test {
-protected:
+  protected:
     static void SetUpTestSuite() { testsupport::EnsureCurlGlobalInit(); }
 
     testsupport::FakeNetwork net;

@@ -6,8 +6,7 @@
 
 namespace testsupport {
 
-void EnsureCurlGlobalInit()
-{
+void EnsureCurlGlobalInit() {
     static std::once_flag once;
     std::call_once(once, [] { curl_global_init(CURL_GLOBAL_ALL); });
 }

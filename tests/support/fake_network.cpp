@@ -9,9 +9,9 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <atomic>
 #include <cctype>
+#include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
@@ -27,44 +27,36 @@ namespace testsupport {
 
 namespace {
 
-std::string Lower(std::string text)
-{
-    for (char& c : text)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+std::string Lower(std::string text) {
+    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return text;
 }
 
-bool EqualsNoCase(const std::string& a, const std::string& b)
-{
+bool EqualsNoCase(const std::string& a, const std::string& b) {
     return a.size() == b.size() && Lower(a) == Lower(b);
 }
 
-std::string Trim(const std::string& text)
-{
+std::string Trim(const std::string& text) {
     const auto begin = text.find_first_not_of(" \t\r\n");
-    if (begin == std::string::npos)
-        return std::string();
+    if (begin == std::string::npos) return std::string();
     const auto end = text.find_last_not_of(" \t\r\n");
     return text.substr(begin, end - begin + 1);
 }
 
 // "Host:port" or "[v6]:port" without the port, lower case.
-std::string HostWithoutPort(const std::string& hostPort)
-{
+std::string HostWithoutPort(const std::string& hostPort) {
     std::string host = hostPort;
     if (!host.empty() && host[0] == '[') {
         const auto close = host.find(']');
         host = close == std::string::npos ? host : host.substr(0, close + 1);
     } else {
         const auto colon = host.rfind(':');
-        if (colon != std::string::npos)
-            host = host.substr(0, colon);
+        if (colon != std::string::npos) host = host.substr(0, colon);
     }
     return Lower(host);
 }
 
-std::string Base64Decode(const std::string& in)
-{
+std::string Base64Decode(const std::string& in) {
     static const std::string kAlphabet =
         "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
     std::string out;
@@ -72,8 +64,7 @@ std::string Base64Decode(const std::string& in)
     int bits = -8;
     for (char c : in) {
         const auto pos = kAlphabet.find(c);
-        if (pos == std::string::npos)
-            break;  // '=' padding or garbage ends the text
+        if (pos == std::string::npos) break;  // '=' padding or garbage ends the text
         value = (value << 6) | static_cast<unsigned>(pos);
         bits += 6;
         if (bits >= 0) {
@@ -84,49 +75,65 @@ std::string Base64Decode(const std::string& in)
     return out;
 }
 
-std::string DecodeBasic(const std::string& headerValue)
-{
+std::string DecodeBasic(const std::string& headerValue) {
     const std::string value = Trim(headerValue);
-    if (value.size() < 6 || !EqualsNoCase(value.substr(0, 6), "basic "))
-        return std::string();
+    if (value.size() < 6 || !EqualsNoCase(value.substr(0, 6), "basic ")) return std::string();
     return Base64Decode(Trim(value.substr(6)));
 }
 
-const char* ReasonPhrase(int status)
-{
+const char* ReasonPhrase(int status) {
     switch (status) {
-    case 100: return "Continue";
-    case 200: return "OK";
-    case 201: return "Created";
-    case 204: return "No Content";
-    case 206: return "Partial Content";
-    case 301: return "Moved Permanently";
-    case 302: return "Found";
-    case 303: return "See Other";
-    case 304: return "Not Modified";
-    case 307: return "Temporary Redirect";
-    case 308: return "Permanent Redirect";
-    case 400: return "Bad Request";
-    case 401: return "Unauthorized";
-    case 403: return "Forbidden";
-    case 404: return "Not Found";
-    case 407: return "Proxy Authentication Required";
-    case 416: return "Range Not Satisfiable";
-    case 500: return "Internal Server Error";
-    case 502: return "Bad Gateway";
-    case 503: return "Service Unavailable";
-    default: return "Status";
+        case 100:
+            return "Continue";
+        case 200:
+            return "OK";
+        case 201:
+            return "Created";
+        case 204:
+            return "No Content";
+        case 206:
+            return "Partial Content";
+        case 301:
+            return "Moved Permanently";
+        case 302:
+            return "Found";
+        case 303:
+            return "See Other";
+        case 304:
+            return "Not Modified";
+        case 307:
+            return "Temporary Redirect";
+        case 308:
+            return "Permanent Redirect";
+        case 400:
+            return "Bad Request";
+        case 401:
+            return "Unauthorized";
+        case 403:
+            return "Forbidden";
+        case 404:
+            return "Not Found";
+        case 407:
+            return "Proxy Authentication Required";
+        case 416:
+            return "Range Not Satisfiable";
+        case 500:
+            return "Internal Server Error";
+        case 502:
+            return "Bad Gateway";
+        case 503:
+            return "Service Unavailable";
+        default:
+            return "Status";
     }
 }
 
-std::string ErrorPage(int status)
-{
+std::string ErrorPage(int status) {
     return "<html><head><title>" + std::to_string(status) + " " + ReasonPhrase(status) +
            "</title></head><body><h1>" + ReasonPhrase(status) + "</h1></body></html>\n";
 }
 
-uint64_t Mix(uint64_t x)
-{
+uint64_t Mix(uint64_t x) {
     x ^= x >> 33;
     x *= 0xff51afd7ed558ccdULL;
     x ^= x >> 33;
@@ -139,8 +146,7 @@ struct RouteKey {
     std::string host;
     bool pathOnly;
     std::string target;
-    bool operator<(const RouteKey& other) const
-    {
+    bool operator<(const RouteKey& other) const {
         return std::tie(host, pathOnly, target) <
                std::tie(other.host, other.pathOnly, other.target);
     }
@@ -150,18 +156,14 @@ struct RouteKey {
 struct Head {
     std::string method, target, version;
     std::vector<std::pair<std::string, std::string>> headers;
-    std::string Get(const std::string& name) const
-    {
+    std::string Get(const std::string& name) const {
         for (const auto& h : headers)
-            if (EqualsNoCase(h.first, name))
-                return h.second;
+            if (EqualsNoCase(h.first, name)) return h.second;
         return std::string();
     }
-    bool Has(const std::string& name) const
-    {
+    bool Has(const std::string& name) const {
         for (const auto& h : headers)
-            if (EqualsNoCase(h.first, name))
-                return true;
+            if (EqualsNoCase(h.first, name)) return true;
         return false;
     }
 };
@@ -170,16 +172,14 @@ struct Head {
 
 // ---------------------------------------------------------------------------
 
-FakeResponse FakeResponse::Text(std::string body, std::string contentType)
-{
+FakeResponse FakeResponse::Text(std::string body, std::string contentType) {
     FakeResponse r;
     r.body = std::move(body);
     r.headers.emplace_back("Content-Type", std::move(contentType));
     return r;
 }
 
-FakeResponse FakeResponse::Generated(uint64_t size)
-{
+FakeResponse FakeResponse::Generated(uint64_t size) {
     FakeResponse r;
     r.generated = true;
     r.generatedSize = size;
@@ -187,8 +187,7 @@ FakeResponse FakeResponse::Generated(uint64_t size)
     return r;
 }
 
-FakeResponse FakeResponse::Error(int status)
-{
+FakeResponse FakeResponse::Error(int status) {
     FakeResponse r;
     r.status = status;
     r.body = ErrorPage(status);
@@ -196,8 +195,7 @@ FakeResponse FakeResponse::Error(int status)
     return r;
 }
 
-FakeResponse FakeResponse::Redirect(int status, std::string location)
-{
+FakeResponse FakeResponse::Redirect(int status, std::string location) {
     FakeResponse r;
     r.status = status;
     r.body = "<html><body>Moved</body></html>\n";
@@ -206,8 +204,7 @@ FakeResponse FakeResponse::Redirect(int status, std::string location)
     return r;
 }
 
-std::string GeneratedBody(uint64_t offset, uint64_t length)
-{
+std::string GeneratedBody(uint64_t offset, uint64_t length) {
     std::string out;
     out.resize(length);
     uint64_t word = ~0ULL;
@@ -223,31 +220,24 @@ std::string GeneratedBody(uint64_t offset, uint64_t length)
     return out;
 }
 
-std::string RecordedRequest::Header(const std::string& name) const
-{
+std::string RecordedRequest::Header(const std::string& name) const {
     for (const auto& h : headers)
-        if (EqualsNoCase(h.first, name))
-            return h.second;
+        if (EqualsNoCase(h.first, name)) return h.second;
     return std::string();
 }
 
-bool RecordedRequest::HasHeader(const std::string& name) const
-{
+bool RecordedRequest::HasHeader(const std::string& name) const {
     for (const auto& h : headers)
-        if (EqualsNoCase(h.first, name))
-            return true;
+        if (EqualsNoCase(h.first, name)) return true;
     return false;
 }
 
-std::string RecordedRequest::Path() const
-{
-    return target.substr(0, target.find('?'));
-}
+std::string RecordedRequest::Path() const { return target.substr(0, target.find('?')); }
 
 // ---------------------------------------------------------------------------
 
 class FakeNetwork::Impl {
-public:
+  public:
     Impl();
     ~Impl();
 
@@ -264,7 +254,7 @@ public:
     std::atomic<bool> stopping{false};
     std::condition_variable stopSignal;  // wakes slow senders on shutdown
 
-private:
+  private:
     struct Connection {
         int fd;
         std::string buffer;
@@ -292,11 +282,9 @@ private:
     std::thread acceptThread_;
 };
 
-FakeNetwork::Impl::Impl()
-{
+FakeNetwork::Impl::Impl() {
     listenFd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (listenFd_ < 0)
-        throw std::runtime_error("fake network: no socket");
+    if (listenFd_ < 0) throw std::runtime_error("fake network: no socket");
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
@@ -313,8 +301,7 @@ FakeNetwork::Impl::Impl()
     acceptThread_ = std::thread([this] { AcceptLoop(); });
 }
 
-FakeNetwork::Impl::~Impl()
-{
+FakeNetwork::Impl::~Impl() {
     stopping = true;
     const char byte = 0;
     (void)!::write(wake_[1], &byte, 1);
@@ -322,34 +309,27 @@ FakeNetwork::Impl::~Impl()
     std::vector<std::thread> toJoin;
     {
         std::lock_guard<std::mutex> lock(mutex);
-        for (int fd : openSockets)
-            ::shutdown(fd, SHUT_RDWR);
+        for (int fd : openSockets) ::shutdown(fd, SHUT_RDWR);
         toJoin.swap(workers);
     }
     stopSignal.notify_all();
-    for (auto& t : toJoin)
-        t.join();
+    for (auto& t : toJoin) t.join();
     ::close(listenFd_);
     ::close(wake_[0]);
     ::close(wake_[1]);
 }
 
-void FakeNetwork::Impl::AcceptLoop()
-{
+void FakeNetwork::Impl::AcceptLoop() {
     pollfd fds[2] = {{listenFd_, POLLIN, 0}, {wake_[0], POLLIN, 0}};
     while (!stopping) {
         if (::poll(fds, 2, -1) < 0) {
-            if (errno == EINTR)
-                continue;
+            if (errno == EINTR) continue;
             return;
         }
-        if (fds[1].revents != 0 || stopping)
-            return;
-        if ((fds[0].revents & POLLIN) == 0)
-            continue;
+        if (fds[1].revents != 0 || stopping) return;
+        if ((fds[0].revents & POLLIN) == 0) continue;
         const int fd = ::accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC);
-        if (fd < 0)
-            continue;
+        if (fd < 0) continue;
         const int on = 1;
         ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
         std::lock_guard<std::mutex> lock(mutex);
@@ -362,8 +342,7 @@ void FakeNetwork::Impl::AcceptLoop()
     }
 }
 
-bool FakeNetwork::Impl::Fill(Connection& c)
-{
+bool FakeNetwork::Impl::Fill(Connection& c) {
     char chunk[16384];
     for (;;) {
         const ssize_t n = ::recv(c.fd, chunk, sizeof chunk, 0);
@@ -371,19 +350,16 @@ bool FakeNetwork::Impl::Fill(Connection& c)
             c.buffer.append(chunk, static_cast<size_t>(n));
             return true;
         }
-        if (n < 0 && errno == EINTR)
-            continue;
+        if (n < 0 && errno == EINTR) continue;
         return false;
     }
 }
 
-bool FakeNetwork::Impl::SendAll(int fd, const char* data, size_t length)
-{
+bool FakeNetwork::Impl::SendAll(int fd, const char* data, size_t length) {
     while (length > 0) {
         const ssize_t n = ::send(fd, data, length, MSG_NOSIGNAL);
         if (n < 0) {
-            if (errno == EINTR)
-                continue;
+            if (errno == EINTR) continue;
             return false;
         }
         data += n;
@@ -392,12 +368,10 @@ bool FakeNetwork::Impl::SendAll(int fd, const char* data, size_t length)
     return true;
 }
 
-bool FakeNetwork::Impl::ReadHead(Connection& c, Head& head)
-{
+bool FakeNetwork::Impl::ReadHead(Connection& c, Head& head) {
     std::string::size_type end;
     while ((end = c.buffer.find("\r\n\r\n")) == std::string::npos) {
-        if (c.buffer.size() > 1024 * 1024 || !Fill(c))
-            return false;
+        if (c.buffer.size() > 1024 * 1024 || !Fill(c)) return false;
     }
     const std::string text = c.buffer.substr(0, end + 2);
     c.buffer.erase(0, end + 4);
@@ -405,8 +379,7 @@ bool FakeNetwork::Impl::ReadHead(Connection& c, Head& head)
     const std::string requestLine = text.substr(0, lineEnd);
     const auto s1 = requestLine.find(' ');
     const auto s2 = requestLine.rfind(' ');
-    if (s1 == std::string::npos || s2 == s1)
-        return false;
+    if (s1 == std::string::npos || s2 == s1) return false;
     head.method = requestLine.substr(0, s1);
     head.target = requestLine.substr(s1 + 1, s2 - s1 - 1);
     head.version = requestLine.substr(s2 + 1);
@@ -422,8 +395,7 @@ bool FakeNetwork::Impl::ReadHead(Connection& c, Head& head)
     return true;
 }
 
-bool FakeNetwork::Impl::ReadBody(Connection& c, const Head& head, std::string& body)
-{
+bool FakeNetwork::Impl::ReadBody(Connection& c, const Head& head, std::string& body) {
     if (EqualsNoCase(head.Get("Expect"), "100-continue") &&
         !SendAll(c.fd, "HTTP/1.1 100 Continue\r\n\r\n"))
         return false;
@@ -431,64 +403,53 @@ bool FakeNetwork::Impl::ReadBody(Connection& c, const Head& head, std::string& b
         for (;;) {
             std::string::size_type eol;
             while ((eol = c.buffer.find("\r\n")) == std::string::npos)
-                if (!Fill(c))
-                    return false;
+                if (!Fill(c)) return false;
             const unsigned long size = std::strtoul(c.buffer.c_str(), nullptr, 16);
             c.buffer.erase(0, eol + 2);
             while (c.buffer.size() < size + 2)
-                if (!Fill(c))
-                    return false;
+                if (!Fill(c)) return false;
             body.append(c.buffer, 0, size);
             c.buffer.erase(0, size + 2);
-            if (size == 0)
-                return true;  // no trailers from our clients
+            if (size == 0) return true;  // no trailers from our clients
         }
     }
     const std::string length = head.Get("Content-Length");
     const size_t size = length.empty() ? 0 : std::strtoull(length.c_str(), nullptr, 10);
     while (c.buffer.size() < size)
-        if (!Fill(c))
-            return false;
+        if (!Fill(c)) return false;
     body = c.buffer.substr(0, size);
     c.buffer.erase(0, size);
     return true;
 }
 
-bool FakeNetwork::Impl::ProxyAuthorised(const Head& head, std::string& credentials) const
-{
+bool FakeNetwork::Impl::ProxyAuthorised(const Head& head, std::string& credentials) const {
     credentials = DecodeBasic(head.Get("Proxy-Authorization"));
     std::lock_guard<std::mutex> lock(mutex);
     return !authRequired || credentials == authCredentials;
 }
 
-FakeHandler FakeNetwork::Impl::FindRoute(const std::string& host, const std::string& target) const
-{
+FakeHandler FakeNetwork::Impl::FindRoute(const std::string& host, const std::string& target) const {
     const std::string path = target.substr(0, target.find('?'));
     std::lock_guard<std::mutex> lock(mutex);
     for (const std::string& h : {host, std::string("*")}) {
         auto it = routes.find(RouteKey{h, false, target});
-        if (it != routes.end())
-            return it->second;
+        if (it != routes.end()) return it->second;
         it = routes.find(RouteKey{h, true, path});
-        if (it != routes.end())
-            return it->second;
+        if (it != routes.end()) return it->second;
     }
     return nullptr;
 }
 
-void FakeNetwork::Impl::Serve(int fd)
-{
+void FakeNetwork::Impl::Serve(int fd) {
     Connection c;
     c.fd = fd;
     for (;;) {
         Head head;
-        if (stopping || !ReadHead(c, head))
-            break;
+        if (stopping || !ReadHead(c, head)) break;
         RecordedRequest request;
         request.method = head.method;
         request.headers = head.headers;
-        if (!ReadBody(c, head, request.body))
-            break;
+        if (!ReadBody(c, head, request.body)) break;
 
         if (head.method == "CONNECT") {
             request.via = Via::kConnect;
@@ -500,13 +461,13 @@ void FakeNetwork::Impl::Serve(int fd)
                 requests.push_back(request);
             }
             if (!authorised) {
-                SendAll(fd, "HTTP/1.1 407 Proxy Authentication Required\r\n"
-                            "Proxy-Authenticate: Basic realm=\"fake\"\r\n"
-                            "Content-Length: 0\r\nConnection: close\r\n\r\n");
+                SendAll(fd,
+                        "HTTP/1.1 407 Proxy Authentication Required\r\n"
+                        "Proxy-Authenticate: Basic realm=\"fake\"\r\n"
+                        "Content-Length: 0\r\nConnection: close\r\n\r\n");
                 break;
             }
-            if (!SendAll(fd, "HTTP/1.1 200 Connection established\r\n\r\n"))
-                break;
+            if (!SendAll(fd, "HTTP/1.1 200 Connection established\r\n\r\n")) break;
             c.tunnel = true;
             c.tunnelHost = request.host;
             c.tunnelCredentials = request.proxyCredentials;
@@ -528,9 +489,10 @@ void FakeNetwork::Impl::Serve(int fd)
                     std::lock_guard<std::mutex> lock(mutex);
                     requests.push_back(request);
                 }
-                SendAll(fd, "HTTP/1.1 407 Proxy Authentication Required\r\n"
-                            "Proxy-Authenticate: Basic realm=\"fake\"\r\n"
-                            "Content-Length: 0\r\nConnection: close\r\n\r\n");
+                SendAll(fd,
+                        "HTTP/1.1 407 Proxy Authentication Required\r\n"
+                        "Proxy-Authenticate: Basic realm=\"fake\"\r\n"
+                        "Content-Length: 0\r\nConnection: close\r\n\r\n");
                 break;
             }
         } else {
@@ -556,10 +518,8 @@ void FakeNetwork::Impl::Serve(int fd)
         } else {
             response = FakeResponse::Error(404);
         }
-        if (!Answer(c, request, head, std::move(response)))
-            break;
-        if (EqualsNoCase(head.Get("Connection"), "close") || head.version == "HTTP/1.0")
-            break;
+        if (!Answer(c, request, head, std::move(response))) break;
+        if (EqualsNoCase(head.Get("Connection"), "close") || head.version == "HTTP/1.0") break;
     }
     std::lock_guard<std::mutex> lock(mutex);
     openSockets.erase(fd);
@@ -567,8 +527,7 @@ void FakeNetwork::Impl::Serve(int fd)
 }
 
 bool FakeNetwork::Impl::Answer(Connection& c, const RecordedRequest& request, const Head& head,
-                               FakeResponse response)
-{
+                               FakeResponse response) {
     const bool headOnly = request.method == "HEAD";
     const uint64_t total = response.generated ? response.generatedSize : response.body.size();
     int status = response.status;
@@ -616,36 +575,31 @@ bool FakeNetwork::Impl::Answer(Connection& c, const RecordedRequest& request, co
             }
         }
     }
-    if (!bodyAllowed)
-        length = 0;
+    if (!bodyAllowed) length = 0;
 
-    std::string headText = "HTTP/1.1 " + std::to_string(status) + " " + ReasonPhrase(status) + "\r\n";
-    for (const auto& h : response.headers)
-        headText += h.first + ": " + h.second + "\r\n";
-    for (const auto& h : extra)
-        headText += h.first + ": " + h.second + "\r\n";
-    if (status == 206 || status == 200)
-        headText += "Accept-Ranges: bytes\r\n";
+    std::string headText =
+        "HTTP/1.1 " + std::to_string(status) + " " + ReasonPhrase(status) + "\r\n";
+    for (const auto& h : response.headers) headText += h.first + ": " + h.second + "\r\n";
+    for (const auto& h : extra) headText += h.first + ": " + h.second + "\r\n";
+    if (status == 206 || status == 200) headText += "Accept-Ranges: bytes\r\n";
     bool keepAlive = true;
     if (bodyAllowed) {
         switch (response.framing) {
-        case Framing::kContentLength:
-            headText += "Content-Length: " + std::to_string(length) + "\r\n";
-            break;
-        case Framing::kChunked:
-            headText += "Transfer-Encoding: chunked\r\n";
-            break;
-        case Framing::kClose:
-            headText += "Connection: close\r\n";
-            keepAlive = false;
-            break;
+            case Framing::kContentLength:
+                headText += "Content-Length: " + std::to_string(length) + "\r\n";
+                break;
+            case Framing::kChunked:
+                headText += "Transfer-Encoding: chunked\r\n";
+                break;
+            case Framing::kClose:
+                headText += "Connection: close\r\n";
+                keepAlive = false;
+                break;
         }
     }
     headText += "\r\n";
-    if (!SendAll(c.fd, headText))
-        return false;
-    if (headOnly || !bodyAllowed)
-        return keepAlive;
+    if (!SendAll(c.fd, headText)) return false;
+    if (headOnly || !bodyAllowed) return keepAlive;
 
     // Fault: the connection ends early.
     uint64_t toSend = length;
@@ -660,13 +614,12 @@ bool FakeNetwork::Impl::Answer(Connection& c, const RecordedRequest& request, co
                                : 64 * 1024;
     uint64_t sent = 0;
     while (sent < toSend) {
-        if (stopping)
-            return false;
+        if (stopping) return false;
         const uint64_t n = std::min<uint64_t>(piece, toSend - sent);
-        const std::string data = response.generated
-                                     ? GeneratedBody(from + sent, n)
-                                     : response.body.substr(static_cast<size_t>(from + sent),
-                                                            static_cast<size_t>(n));
+        const std::string data =
+            response.generated
+                ? GeneratedBody(from + sent, n)
+                : response.body.substr(static_cast<size_t>(from + sent), static_cast<size_t>(n));
         if (chunked) {
             char size[32];
             std::snprintf(size, sizeof size, "%llx\r\n", static_cast<unsigned long long>(n));
@@ -678,22 +631,21 @@ bool FakeNetwork::Impl::Answer(Connection& c, const RecordedRequest& request, co
         sent += n;
         if (response.bytesPerSecond > 0 && sent < toSend) {
             std::unique_lock<std::mutex> lock(mutex);
-            stopSignal.wait_for(lock, std::chrono::milliseconds(50), [this] { return stopping.load(); });
+            stopSignal.wait_for(lock, std::chrono::milliseconds(50),
+                                [this] { return stopping.load(); });
         }
     }
     if (drop) {
         ::shutdown(c.fd, SHUT_RDWR);
         return false;
     }
-    if (chunked && !SendAll(c.fd, "0\r\n\r\n"))
-        return false;
+    if (chunked && !SendAll(c.fd, "0\r\n\r\n")) return false;
     return keepAlive;
 }
 
 // ---------------------------------------------------------------------------
 
-FakeNetwork::FakeNetwork()
-{
+FakeNetwork::FakeNetwork() {
     // Nothing a test sends may leave the machine through a proxy of the
     // environment, and no host may be exempted from the test's own proxy.
     for (const char* name : {"http_proxy", "HTTP_PROXY", "https_proxy", "HTTPS_PROXY", "all_proxy",
@@ -704,61 +656,52 @@ FakeNetwork::FakeNetwork()
 
 FakeNetwork::~FakeNetwork() = default;
 
-int FakeNetwork::Port() const
-{
-    return impl_->port;
-}
+int FakeNetwork::Port() const { return impl_->port; }
 
-std::string FakeNetwork::DirectUrl(const std::string& path) const
-{
+std::string FakeNetwork::DirectUrl(const std::string& path) const {
     return "http://127.0.0.1:" + std::to_string(impl_->port) + path;
 }
 
-void FakeNetwork::Serve(const std::string& host, const std::string& target, FakeResponse response)
-{
+void FakeNetwork::Serve(const std::string& host, const std::string& target, FakeResponse response) {
     std::lock_guard<std::mutex> lock(impl_->mutex);
-    impl_->routes[RouteKey{Lower(host), false, target}] =
-        [response](const RecordedRequest&) { return response; };
+    impl_->routes[RouteKey{Lower(host), false, target}] = [response](const RecordedRequest&) {
+        return response;
+    };
 }
 
-void FakeNetwork::ServePath(const std::string& host, const std::string& path, FakeResponse response)
-{
+void FakeNetwork::ServePath(const std::string& host, const std::string& path,
+                            FakeResponse response) {
     std::lock_guard<std::mutex> lock(impl_->mutex);
-    impl_->routes[RouteKey{Lower(host), true, path}] =
-        [response](const RecordedRequest&) { return response; };
+    impl_->routes[RouteKey{Lower(host), true, path}] = [response](const RecordedRequest&) {
+        return response;
+    };
 }
 
-void FakeNetwork::Handle(const std::string& host, const std::string& path, FakeHandler handler)
-{
+void FakeNetwork::Handle(const std::string& host, const std::string& path, FakeHandler handler) {
     std::lock_guard<std::mutex> lock(impl_->mutex);
     impl_->routes[RouteKey{Lower(host), true, path}] = std::move(handler);
 }
 
-void FakeNetwork::RequireProxyAuth(const std::string& user, const std::string& password)
-{
+void FakeNetwork::RequireProxyAuth(const std::string& user, const std::string& password) {
     std::lock_guard<std::mutex> lock(impl_->mutex);
     impl_->authRequired = true;
     impl_->authCredentials = user + ":" + password;
 }
 
-std::vector<RecordedRequest> FakeNetwork::Requests() const
-{
+std::vector<RecordedRequest> FakeNetwork::Requests() const {
     std::lock_guard<std::mutex> lock(impl_->mutex);
     return impl_->requests;
 }
 
-std::vector<RecordedRequest> FakeNetwork::HttpRequests() const
-{
+std::vector<RecordedRequest> FakeNetwork::HttpRequests() const {
     std::vector<RecordedRequest> out;
     std::lock_guard<std::mutex> lock(impl_->mutex);
     for (const auto& r : impl_->requests)
-        if (r.method != "CONNECT")
-            out.push_back(r);
+        if (r.method != "CONNECT") out.push_back(r);
     return out;
 }
 
-void FakeNetwork::ClearRequests()
-{
+void FakeNetwork::ClearRequests() {
     std::lock_guard<std::mutex> lock(impl_->mutex);
     impl_->requests.clear();
 }
@@ -768,8 +711,7 @@ FakeProxyData::FakeProxyData(const FakeNetwork& net, const char* user, const cha
     : address_("127.0.0.1"),
       port_(std::to_string(net.Port())),
       user_(user != nullptr ? user : ""),
-      password_(password != nullptr ? password : "")
-{
+      password_(password != nullptr ? password : "") {
     data_.type = type;
     data_.address = &address_[0];
     data_.port = &port_[0];

@@ -17,14 +17,14 @@
 #ifndef TESTS_SUPPORT_FAKE_NETWORK_H
 #define TESTS_SUPPORT_FAKE_NETWORK_H
 
-#include "clipcore/clipcore.h"
-
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
 #include <utility>
 #include <vector>
+
+#include "clipcore/clipcore.h"
 
 namespace testsupport {
 
@@ -77,9 +77,9 @@ struct FakeResponse {
 std::string GeneratedBody(uint64_t offset, uint64_t length);
 
 enum class Via {
-    kDirect,       // origin-form request sent straight to the server
-    kConnect,      // inside a CONNECT tunnel (and the CONNECT itself)
-    kAbsoluteUri   // proxy request with an absolute URI
+    kDirect,      // origin-form request sent straight to the server
+    kConnect,     // inside a CONNECT tunnel (and the CONNECT itself)
+    kAbsoluteUri  // proxy request with an absolute URI
 };
 
 struct RecordedRequest {
@@ -105,7 +105,7 @@ struct RecordedRequest {
 using FakeHandler = std::function<FakeResponse(const RecordedRequest&)>;
 
 class FakeNetwork {
-public:
+  public:
     // Starts listening on 127.0.0.1 at an ephemeral port; throws
     // std::runtime_error when that fails.
     FakeNetwork();
@@ -143,14 +143,14 @@ public:
 
     class Impl;
 
-private:
+  private:
     std::unique_ptr<Impl> impl_;
 };
 
 // A ProxyData of kind 1 (HTTP proxy with CONNECT tunnels) that points at a
 // FakeNetwork, owning its texts. Null user/password leave them null.
 class FakeProxyData {
-public:
+  public:
     explicit FakeProxyData(const FakeNetwork& net, const char* user = nullptr,
                            const char* password = nullptr, uint32_t type = 1);
     FakeProxyData(const FakeProxyData&) = delete;
@@ -160,7 +160,7 @@ public:
     ProxyData* get() { return &data_; }
     operator const ProxyData*() const { return &data_; }
 
-private:
+  private:
     std::string address_, port_, user_, password_;
     ProxyData data_{};
 };

@@ -1,10 +1,11 @@
 // The fake network itself: routing, byte ranges and proxy authentication,
 // seen through plain libcurl requests.
-#include "tests/support/curl_global.h"
 #include "tests/support/fake_network.h"
 
 #include <curl/curl.h>
 #include <gtest/gtest.h>
+
+#include "tests/support/curl_global.h"
 
 namespace {
 
@@ -17,26 +18,22 @@ struct Answer {
     std::string body;
 };
 
-size_t Append(char* data, size_t size, size_t count, void* out)
-{
+size_t Append(char* data, size_t size, size_t count, void* out) {
     static_cast<std::string*>(out)->append(data, size * count);
     return size * count;
 }
 
 // A GET through the fake network as a plain (absolute-URI) proxy.
 Answer Get(const FakeNetwork& net, const std::string& url, const char* range = nullptr,
-           const char* credentials = nullptr)
-{
+           const char* credentials = nullptr) {
     Answer answer;
     CURL* curl = curl_easy_init();
     const std::string proxy = "127.0.0.1:" + std::to_string(net.Port());
     curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
     curl_easy_setopt(curl, CURLOPT_PROXY, proxy.c_str());
     curl_easy_setopt(curl, CURLOPT_NOPROXY, "");
-    if (range != nullptr)
-        curl_easy_setopt(curl, CURLOPT_RANGE, range);
-    if (credentials != nullptr)
-        curl_easy_setopt(curl, CURLOPT_PROXYUSERPWD, credentials);
+    if (range != nullptr) curl_easy_setopt(curl, CURLOPT_RANGE, range);
+    if (credentials != nullptr) curl_easy_setopt(curl, CURLOPT_PROXYUSERPWD, credentials);
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, Append);
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, &answer.body);
     curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, Append);
@@ -48,13 +45,12 @@ Answer Get(const FakeNetwork& net, const std::string& url, const char* range = n
 }
 
 class FakeNetworkTest : public ::testing::Test {
-protected:
+  protected:
     static void SetUpTestSuite() { testsupport::EnsureCurlGlobalInit(); }
     FakeNetwork net;
 };
 
-TEST_F(FakeNetworkTest, RoutesByHostThenPathWithExactQueriesFirst)
-{
+TEST_F(FakeNetworkTest, RoutesByHostThenPathWithExactQueriesFirst) {
     net.Serve("site.test", "/v?id=1", FakeResponse::Text("exact"));
     net.ServePath("site.test", "/v", FakeResponse::Text("any query"));
     net.ServePath("*", "/v", FakeResponse::Text("any host"));
@@ -79,8 +75,7 @@ TEST_F(FakeNetworkTest, RoutesByHostThenPathWithExactQueriesFirst)
     EXPECT_EQ(net.Requests()[1].via, testsupport::Via::kAbsoluteUri);
 }
 
-TEST_F(FakeNetworkTest, AnswersRangesWith206AndPastTheEndWith416)
-{
+TEST_F(FakeNetworkTest, AnswersRangesWith206AndPastTheEndWith416) {
     net.Serve("site.test", "/f", FakeResponse::Generated(1000));
     struct Case {
         const char* range;
@@ -98,15 +93,15 @@ TEST_F(FakeNetworkTest, AnswersRangesWith206AndPastTheEndWith416)
         EXPECT_EQ(answer.status, c.status) << c.range;
         EXPECT_NE(answer.headers.find(std::string("Content-Range: ") + c.contentRange),
                   std::string::npos)
-            << c.range << "\n" << answer.headers;
+            << c.range << "\n"
+            << answer.headers;
         if (c.status == 206) {
             EXPECT_EQ(answer.body, testsupport::GeneratedBody(c.from, c.length)) << c.range;
         }
     }
 }
 
-TEST_F(FakeNetworkTest, DemandsProxyCredentialsOnlyWhenTold)
-{
+TEST_F(FakeNetworkTest, DemandsProxyCredentialsOnlyWhenTold) {
     net.Serve("site.test", "/", FakeResponse::Text("in"));
     net.RequireProxyAuth("u", "p");
     EXPECT_EQ(Get(net, "http://site.test/").status, 407);
