@@ -1,0 +1,78 @@
+#include "clipcore/clipcore_service.h"
+
+#include <curl/curl.h>
+
+#include <cstdlib>
+#include <memory>
+
+#include "clipcore/other_video.h"
+#include "clipcore/site_recognition.h"
+#include "clipcore/youtube_video.h"
+
+ObjectVideo* GetzarodivoruzazType(const char* url) {
+    switch (GetVideoWebType(url)) {
+        case kWebTypeYoutube:
+            return new YoutubeVideo;
+        default:
+            // Sites without a scraper of their own go to the video-link service.
+            return new OtherVideo;
+    }
+}
+
+std::string FallbackAddress(const char* pageUrl, const ProxyData* /*proxy*/, void* /*user*/,
+                            ProgressCallback /*progress*/) {
+    return pageUrl;
+}
+
+ClipcoreUrl* GetVideoUrl(void* service, const char* pageUrl, const char* thumbPath,
+                         const ProxyData* proxy, void* user, ProgressCallback progress) {
+    // The caller is C: no exception may cross back into it.
+    try {
+        if (pageUrl == nullptr) return nullptr;
+        {
+            std::unique_ptr<ObjectVideo> scraper(GetzarodivoruzazType(pageUrl));
+            ClipcoreUrl* links =
+                scraper->GetVideoUrl(service, pageUrl, thumbPath, proxy, user, progress);
+            if (links != nullptr) return links;
+        }
+        const std::string fallback = FallbackAddress(pageUrl, proxy, user, progress);
+        OtherVideo linkService;
+        return linkService.GetVideoUrl(service, fallback.c_str(), thumbPath, proxy, user, progress);
+    } catch (...) {
+        return nullptr;
+    }
+}
+
+int DownloadVideo(void* service, const char* pageUrl, const char* mediaUrl, const char* filePath,
+                  int resume, const ProxyData* proxy, void* user, ProgressCallback progress) {
+    try {
+        std::unique_ptr<ObjectVideo> scraper(GetzarodivoruzazType(pageUrl));
+        return scraper->DownloadVideo(service, pageUrl, mediaUrl, filePath, resume, proxy, user,
+                                      progress);
+    } catch (...) {
+        return CLIPCORE_DOWNLOAD_FAILED;
+    }
+}
+
+extern "C" {
+
+CLIPCORE_EXPORT DownloadService* CreateClipcoreService(void) {
+    auto* service = static_cast<DownloadService*>(std::calloc(1, sizeof(DownloadService)));
+    if (service == nullptr) return nullptr;
+    service->GetVideoUrl = GetVideoUrl;
+    service->DownloadVideo = DownloadVideo;
+    service->GetVideoWebType = GetVideoWebType;
+    service->FreeUrlList = FreeUrlList;
+    curl_global_init(CURL_GLOBAL_ALL);
+    return service;
+}
+
+CLIPCORE_EXPORT void FreeClipcoreService(DownloadService* service) {
+    // Each clean-up must pair with one initialisation: a null record never
+    // had one.
+    if (service == nullptr) return;
+    curl_global_cleanup();
+    std::free(service);
+}
+
+}  // extern "C"

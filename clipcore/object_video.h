@@ -1,0 +1,36 @@
+// The base of every site scraper. The dispatch makes one scraper per call
+// and reaches it only through these virtual operations.
+#ifndef CLIPCORE_OBJECT_VIDEO_H
+#define CLIPCORE_OBJECT_VIDEO_H
+
+#include "clipcore/clipcore.h"
+
+class ObjectVideo {
+  public:
+    ObjectVideo() = default;
+    ObjectVideo(const ObjectVideo&) = delete;
+    ObjectVideo& operator=(const ObjectVideo&) = delete;
+
+    // Looks up the links of a video page; writes its preview picture to
+    // `thumbPath` when one is found. Null when nothing was found; otherwise
+    // the caller owns the list and returns it with FreeUrlList.
+    virtual ClipcoreUrl* GetVideoUrl(void* service, const char* pageUrl, const char* thumbPath,
+                                     const ProxyData* proxy, void* user,
+                                     ProgressCallback progress) = 0;
+
+    // Writes the picture at `imageUrl` to `path`, replacing any file there,
+    // but only after a HEAD probe answered 200: a missing picture must not
+    // leave an error page behind as the preview. Reports nothing.
+    virtual void DownloadImg(const char* imageUrl, const char* path, const ProxyData* proxy);
+
+    // Downloads `mediaUrl` into `filePath` (resume 1 continues an existing
+    // file). Returns 0 done, 2 failed or aborted, 4 file not opened.
+    // `service` and `pageUrl` are not used.
+    virtual int DownloadVideo(void* service, const char* pageUrl, const char* mediaUrl,
+                              const char* filePath, int resume, const ProxyData* proxy, void* user,
+                              ProgressCallback progress);
+
+    virtual ~ObjectVideo() = default;
+};
+
+#endif  // CLIPCORE_OBJECT_VIDEO_H
