@@ -124,7 +124,8 @@ class FakeNetwork {
     // ServePath matches the path whatever the query. Lookup order: exact
     // target on the host, path on the host, then the same on "*". A later
     // route for the same key replaces the earlier one. Unrouted requests get
-    // 404 with an HTML body.
+    // 404 with an HTML body. Handle routes like ServePath (any query) but
+    // builds each answer with `handler`, called on the server's thread.
     void Serve(const std::string& host, const std::string& target, FakeResponse response);
     void ServePath(const std::string& host, const std::string& path, FakeResponse response);
     void Handle(const std::string& host, const std::string& path, FakeHandler handler);
