@@ -4,4 +4,7 @@
 list(APPEND CONTROLS_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/kb_bitmap_button.cpp
   ${CMAKE_CURRENT_LIST_DIR}/pv_button.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/pv_piece_window.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/my_static_text.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/kb_window_move.cpp
 )

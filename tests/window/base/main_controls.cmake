@@ -6,4 +6,5 @@ clip_add_gui_test(main_controls_gui_tests
     ${CMAKE_CURRENT_LIST_DIR}/main_controls_test_util.cpp
     ${CMAKE_CURRENT_LIST_DIR}/kb_bitmap_button_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/pv_button_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/piece_label_move_test.cpp
   LIBS clipapp_controls X11::X11)
