@@ -52,9 +52,12 @@ bool IsDirectory(const wxString& path) {
 }
 
 // working folder + "/" + sub, created (mode 0777) when no folder is there.
+// Before start-up has named the working folder the path would hang below the
+// file system's root, where nothing of ours belongs: nothing is created then.
 wxString WorkingSubfolder(const char* sub) {
-    const wxString dir = GetProductWorkingDir() + "/" + sub;
-    if (!IsDirectory(dir)) FileUtil::Mkdir(dir, 0777);
+    const wxString working = GetProductWorkingDir();
+    const wxString dir = working + "/" + sub;
+    if (!working.empty() && !IsDirectory(dir)) FileUtil::Mkdir(dir, 0777);
     return dir;
 }
 
@@ -137,6 +140,7 @@ void FileUtil::WriteToLogFile(wxString message) {
     std::lock_guard<std::mutex> lock(gLogMutex);
     // One reading of the clock for both the file name and the entry, so an
     // entry written at midnight lands in the file of the day it names.
+    if (GetProductWorkingDir().empty()) return;  // no per-user folder yet: the entry is lost
     const wxDateTime now = LogNow();
     const wxString path = LogFilePathAt(now);
     wxString entry = "# ";

@@ -188,3 +188,19 @@ TEST_F(AtomicWrite, FailureLeavesTheTargetUntouched) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(NoWorkingFolderYet, LogEntryIsLostAndNothingIsCreatedAtTheRoot) {
+    const wxString saved = kAppSupportDir;
+    kAppSupportDir.clear();
+    const bool logBefore = coretest::Exists("/Log");
+    const bool tempBefore = coretest::Exists("/TempJpg");
+    FileUtil::WriteToLogFile("lost\n");
+    EXPECT_EQ(FileUtil::GetTempPngPath("1"), "/TempJpg/1.jpeg");
+    kAppSupportDir = saved;
+    EXPECT_EQ(coretest::Exists("/Log"), logBefore);
+    EXPECT_EQ(coretest::Exists("/TempJpg"), tempBefore);
+}
+
+}  // namespace
