@@ -7,4 +7,7 @@ list(APPEND CONTROLS_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/pv_piece_window.cpp
   ${CMAKE_CURRENT_LIST_DIR}/my_static_text.cpp
   ${CMAKE_CURRENT_LIST_DIR}/kb_window_move.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/gm_grid.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/pv_grid_cell_renderer.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/rvo_preview_image_grid_cell_renderer.cpp
 )

@@ -7,4 +7,7 @@ clip_add_gui_test(main_controls_gui_tests
     ${CMAKE_CURRENT_LIST_DIR}/kb_bitmap_button_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/pv_button_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/piece_label_move_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/gm_grid_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/grid_renderers_test.cpp
   LIBS clipapp_controls X11::X11)
+
