@@ -10,4 +10,5 @@ list(APPEND CONTROLS_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/gm_grid.cpp
   ${CMAKE_CURRENT_LIST_DIR}/pv_grid_cell_renderer.cpp
   ${CMAKE_CURRENT_LIST_DIR}/rvo_preview_image_grid_cell_renderer.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/rvo_subject.cpp
 )

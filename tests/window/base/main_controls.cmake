@@ -11,3 +11,6 @@ clip_add_gui_test(main_controls_gui_tests
     ${CMAKE_CURRENT_LIST_DIR}/grid_renderers_test.cpp
   LIBS clipapp_controls X11::X11)
 
+clip_add_test(main_controls_tests
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/rvo_subject_test.cpp
+  LIBS clipapp_controls)
