@@ -14,3 +14,8 @@ clip_add_gui_test(main_controls_gui_tests
 clip_add_test(main_controls_tests
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/rvo_subject_test.cpp
   LIBS clipapp_controls)
+
+# The review window of docs/controls-main.png (see the file's head).
+add_executable(controls_main_demo ${CMAKE_CURRENT_LIST_DIR}/controls_main_demo.cpp)
+target_link_libraries(controls_main_demo PRIVATE clipapp_controls)
+set_target_properties(controls_main_demo PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
