@@ -5,23 +5,47 @@
 #include <cstdlib>
 #include <memory>
 
+#include "clipcore/aol_video.h"
+#include "clipcore/break_video.h"
+#include "clipcore/dailymotion_video.h"
+#include "clipcore/metacafe_video.h"
 #include "clipcore/other_video.h"
 #include "clipcore/site_recognition.h"
+#include "clipcore/vimeo_video.h"
 #include "clipcore/youtube_video.h"
 
 ObjectVideo* GetzarodivoruzazType(const char* url) {
     switch (GetVideoWebType(url)) {
         case kWebTypeYoutube:
             return new YoutubeVideo;
+        case kWebTypeDailymotion:
+            return new DailymotionVideo;
+        case kWebTypeMetacafe:
+            return new MetacafeVideo;
+        case kWebTypeVimeo:
+            return new VimeoVideo;
+        case kWebTypeBreak:
+            return new BreakVideo;
+        case kWebTypeAol:
+            return new AolVideo;
         default:
             // Sites without a scraper of their own go to the video-link service.
             return new OtherVideo;
     }
 }
 
-std::string FallbackAddress(const char* pageUrl, const ProxyData* /*proxy*/, void* /*user*/,
-                            ProgressCallback /*progress*/) {
-    return pageUrl;
+std::string FallbackAddress(const char* pageUrl, const ProxyData* proxy, void* user,
+                            ProgressCallback progress) {
+    const std::string address(pageUrl);
+    // A Vimeo address with a query stands for a page of its own; the service
+    // is asked about the play page that page names (possibly none).
+    if (GetVideoWebType(pageUrl) == kWebTypeVimeo && address.find('?') != std::string::npos &&
+        address.find('=') != std::string::npos) {
+        VimeoVideo vimeo;
+        std::string page;
+        return vimeo.GetUserVedioUrl_string(page, pageUrl, nullptr, proxy, user, progress);
+    }
+    return address;
 }
 
 ClipcoreUrl* GetVideoUrl(void* service, const char* pageUrl, const char* thumbPath,

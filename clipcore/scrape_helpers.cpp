@@ -13,6 +13,8 @@
 #include "clipcore/site_recognition.h"
 #include "clipcore/text_helpers.h"
 
+const char* const kPageTitlePattern = "<title>(.+?)</title>";
+
 namespace {
 
 const char kAnyLazyDot[] = "(.+?)";

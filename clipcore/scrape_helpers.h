@@ -20,6 +20,9 @@ constexpr size_t kMaxLinksPerList = 1000;
 // copied into every node of a list.
 constexpr size_t kMaxTitleBytes = 1024;
 
+// The page title of the sites that take it whole from the title element.
+extern const char* const kPageTitlePattern;
+
 // Every scraper pattern is a chain of literal texts joined by lazy groups
 // that take any character, such as `<title>(.+?)</title>`. For such a chain
 // the leftmost match, when there is one, starts at the first occurrence of
