@@ -6,7 +6,12 @@
 #include <string>
 #include <typeinfo>
 
+#include "clipcore/aol_video.h"
+#include "clipcore/break_video.h"
+#include "clipcore/dailymotion_video.h"
+#include "clipcore/metacafe_video.h"
 #include "clipcore/other_video.h"
+#include "clipcore/vimeo_video.h"
 #include "clipcore/youtube_video.h"
 #include "tests/clipcore/scraper_test_support.h"
 
@@ -20,6 +25,11 @@ TEST(ScraperFactory, CreatesTheScraperOfTheAddressSite) {
         const std::type_info& scraper;
     } cases[] = {
         {"http://www.youtube.com/watch?v=abc", typeid(YoutubeVideo)},
+        {"http://www.dailymotion.com/video/x7abc", typeid(DailymotionVideo)},
+        {"http://www.metacafe.com/watch/10042/", typeid(MetacafeVideo)},
+        {"http://vimeo.com/441552", typeid(VimeoVideo)},
+        {"http://www.break.com/video/dog-2451234", typeid(BreakVideo)},
+        {"http://on.aol.com/video/saves-123400599", typeid(AolVideo)},
         {"http://www.clips.example/v/1", typeid(OtherVideo)},
         {"", typeid(OtherVideo)},
         {nullptr, typeid(OtherVideo)},

@@ -6,17 +6,42 @@
 #include <string>
 #include <vector>
 
+#include "clipcore/aol_video.h"
+#include "clipcore/break_video.h"
+#include "clipcore/dailymotion_video.h"
+#include "clipcore/metacafe_video.h"
 #include "clipcore/other_video.h"
 #include "clipcore/text_helpers.h"
+#include "clipcore/vimeo_video.h"
 #include "clipcore/youtube_video.h"
 
 namespace {
 
 // Every pattern the scrapers search with.
 std::vector<std::string> ScraperPatterns() {
-    return {YoutubeVideo::kTitlePattern,     YoutubeVideo::kStreamMapPattern,
-            YoutubeVideo::kVideoTypePattern, OtherVideo::kHostPattern,
-            OtherVideo::kLinkPattern,        OtherVideo::kImagePattern};
+    return {YoutubeVideo::kTitlePattern,
+            YoutubeVideo::kStreamMapPattern,
+            YoutubeVideo::kVideoTypePattern,
+            OtherVideo::kHostPattern,
+            OtherVideo::kLinkPattern,
+            OtherVideo::kImagePattern,
+            kPageTitlePattern,
+            DailymotionVideo::kMediaPattern,
+            DailymotionVideo::kImagePattern,
+            MetacafeVideo::kMediaPattern,
+            MetacafeVideo::kWatchIdPattern,
+            VimeoVideo::kFirstSegmentPattern,
+            VimeoVideo::kRequestPattern,
+            VimeoVideo::kSignaturePattern,
+            VimeoVideo::kTimestampPattern,
+            VimeoVideo::kImagePattern,
+            VimeoVideo::kPlayPagePattern,
+            VimeoVideo::CouchmodePattern("44(1+"),
+            BreakVideo::kEmbedPattern,
+            BreakVideo::kScriptPattern,
+            AolVideo::kTitlePattern,
+            AolVideo::kIdPattern,
+            AolVideo::kImagePattern};
 }
 
 // Texts made of the pattern's own literal pieces and a few stray characters,

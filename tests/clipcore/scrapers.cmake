@@ -10,6 +10,9 @@ clip_add_test(clipcore_scrapers_test
   SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/scrape_helpers_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/youtube_video_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/dailymotion_metacafe_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/vimeo_video_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/break_aol_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/other_video_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/clipcore_service_test.cpp
   LIBS clipcore_impl clipcore_scraper_test_support)
