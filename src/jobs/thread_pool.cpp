@@ -44,11 +44,11 @@ bool pool_core::resize(std::size_t count) {
 bool pool_core::resize_locked(std::size_t count, std::unique_lock<std::recursive_mutex>&) {
     if (m_terminate) return false;
     m_target_count = count;
-    if (m_worker_count > count) {
+    if (staying() > count) {
         m_task_or_end.notify_all();
         return true;
     }
-    while (m_worker_count < count) {
+    while (staying() < count) {
         auto worker = std::make_shared<worker_thread>(shared_from_this());
         if (!worker->start()) return false;
         ++m_worker_count;
@@ -73,9 +73,9 @@ bool pool_core::execute_task() {
     task_type task;
     {
         std::unique_lock<std::recursive_mutex> lock(m_monitor);
-        if (m_worker_count > m_target_count) return false;
+        if (retire_if_surplus()) return false;
         while (m_tasks.empty()) {
-            if (m_worker_count > m_target_count) return false;
+            if (retire_if_surplus()) return false;
             --m_active_count;
             m_idle_or_ended.notify_all();
             m_task_or_end.wait(lock);
@@ -88,15 +88,24 @@ bool pool_core::execute_task() {
     return true;
 }
 
+bool pool_core::retire_if_surplus() {
+    // Counted out at once, under the monitor: workers woken together by a
+    // shrink must not all see the old count and all end.
+    if (staying() <= m_target_count) return false;
+    ++m_retiring;
+    return true;
+}
+
 void pool_core::worker_ended(const std::shared_ptr<worker_thread>& worker, bool died) {
     std::unique_lock<std::recursive_mutex> lock(m_monitor);
+    if (!died) --m_retiring;
     --m_worker_count;
     --m_active_count;
     // Every ended worker is kept until its thread is joined, so no thread of
     // the pool outlives it unjoined.
     m_ended.push_back(worker);
     m_idle_or_ended.notify_all();
-    if (died && !m_terminate) resize_locked(m_worker_count + 1, lock);
+    if (died && !m_terminate) resize_locked(staying() + 1, lock);
 }
 
 void pool_core::join_ended_workers(std::unique_lock<std::recursive_mutex>&) {
@@ -134,7 +143,7 @@ void pool_core::shutdown() {
 
 std::size_t pool_core::size() const {
     std::lock_guard<std::recursive_mutex> lock(m_monitor);
-    return m_worker_count;
+    return staying();
 }
 
 std::size_t pool_core::active() const {

@@ -60,6 +60,9 @@ class pool_core : public std::enable_shared_from_this<pool_core> {
     // calling worker is surplus and must end. An exception from the task
     // passes through.
     bool execute_task();
+    // True when the calling worker is surplus; it is then counted out.
+    bool retire_if_surplus();
+    std::size_t staying() const { return m_worker_count - m_retiring; }
     void worker_ended(const std::shared_ptr<worker_thread>& worker, bool died);
     bool resize_locked(std::size_t count, std::unique_lock<std::recursive_mutex>& lock);
     void terminate_all_workers(bool wait);
@@ -71,7 +74,8 @@ class pool_core : public std::enable_shared_from_this<pool_core> {
     mutable std::recursive_mutex m_monitor;
     std::condition_variable_any m_task_or_end;
     std::condition_variable_any m_idle_or_ended;
-    std::size_t m_worker_count = 0;
+    std::size_t m_worker_count = 0;  // threads started and not yet ended
+    std::size_t m_retiring = 0;      // of those, surplus workers on their way out
     std::size_t m_target_count = 0;
     std::size_t m_active_count = 0;
     std::deque<task_type> m_tasks;

@@ -124,6 +124,20 @@ TEST(ThreadPool, ShrinkingUnderLoadLetsRunningTasksFinish) {
     EXPECT_EQ(pool.size(), 2u);
 }
 
+TEST(ThreadPool, ShrinkingIdlePoolEndsOnlyTheSurplus) {
+    // Idle workers woken together by a shrink must not all end.
+    for (int round = 0; round < 50; ++round) {
+        thread_pool pool(5);
+        ASSERT_TRUE(pool.size_controller().resize(3));
+        Gates gates(3);
+        for (int i = 0; i < 3; ++i) pool.schedule(gates.Task(i));
+        ASSERT_TRUE(gates.WaitUntil([](Gates& g) { return g.Started() == 3; })) << round;
+        EXPECT_EQ(pool.size(), 3u);
+        for (int i = 0; i < 3; ++i) gates.Open(i);
+        pool.wait();
+    }
+}
+
 TEST(ThreadPool, GrowingStartsQueuedTasksAtOnce) {
     thread_pool pool(1);
     Gates gates(4);
