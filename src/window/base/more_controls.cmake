@@ -1,0 +1,7 @@
+# The rest of the skinned control set: message dialog, image check box and radio
+# buttons, shaped dialogs, five-image and decoration buttons, labels and hyperlink,
+# bitmap-sized panel, shaped frame and the conversion mode dialog.
+list(APPEND CONTROLS_SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/tw_button.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/tw_decoration_button.cpp
+)

@@ -1,0 +1,10 @@
+# Tests of the rest of the control set: message dialog, image check box and
+# radio buttons, shaped dialogs, five-image and decoration buttons, labels and
+# hyperlink, bitmap-sized panel, shaped frame and the conversion mode dialog.
+find_package(X11 REQUIRED)  # the tests read back what reached the screen
+
+clip_add_gui_test(more_controls_gui_tests
+  SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/more_controls_test_util.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/tw_buttons_test.cpp
+  LIBS clipapp_controls X11::X11)
