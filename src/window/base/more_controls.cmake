@@ -4,4 +4,7 @@
 list(APPEND CONTROLS_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/tw_button.cpp
   ${CMAKE_CURRENT_LIST_DIR}/tw_decoration_button.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/tw_static_label.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/tw_title_label.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/tw_hyperlink_ctrl.cpp
 )
