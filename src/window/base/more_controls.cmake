@@ -9,4 +9,7 @@ list(APPEND CONTROLS_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/tw_static_label.cpp
   ${CMAKE_CURRENT_LIST_DIR}/tw_title_label.cpp
   ${CMAKE_CURRENT_LIST_DIR}/tw_hyperlink_ctrl.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/round_dialog_face.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/pv_round_dialog.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/tw_round_dialog.cpp
 )
