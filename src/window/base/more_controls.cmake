@@ -12,4 +12,6 @@ list(APPEND CONTROLS_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/round_dialog_face.cpp
   ${CMAKE_CURRENT_LIST_DIR}/pv_round_dialog.cpp
   ${CMAKE_CURRENT_LIST_DIR}/tw_round_dialog.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/tw_piece_window.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/tw_dazzle_frame.cpp
 )
