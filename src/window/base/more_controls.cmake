@@ -14,4 +14,5 @@ list(APPEND CONTROLS_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/tw_round_dialog.cpp
   ${CMAKE_CURRENT_LIST_DIR}/tw_piece_window.cpp
   ${CMAKE_CURRENT_LIST_DIR}/tw_dazzle_frame.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/pv_dialog.cpp
 )
