@@ -2,6 +2,7 @@
 # buttons, shaped dialogs, five-image and decoration buttons, labels and hyperlink,
 # bitmap-sized panel, shaped frame and the conversion mode dialog.
 list(APPEND CONTROLS_SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/gm_message_dialog.cpp
   ${CMAKE_CURRENT_LIST_DIR}/kb_check_box.cpp
   ${CMAKE_CURRENT_LIST_DIR}/kb_radio_button.cpp
   ${CMAKE_CURRENT_LIST_DIR}/tw_button.cpp

@@ -12,4 +12,5 @@ clip_add_gui_test(more_controls_gui_tests
     ${CMAKE_CURRENT_LIST_DIR}/round_dialogs_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/piece_dazzle_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/pv_dialog_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/gm_message_dialog_test.cpp
   LIBS clipapp_controls X11::X11)
