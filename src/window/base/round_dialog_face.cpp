@@ -29,10 +29,13 @@ bool RoundDialogFace::CheckBackground(const char* function) const {
 bool RoundDialogFace::Create(wxDialog& dialog, wxWindow* parent, int id, const wxString& title,
                              const wxPoint& pos) {
     if (!CheckBackground("Create")) return false;
-    if (!dialog.wxDialog::Create(parent, id, title, pos, background->GetSize(), wxFRAME_SHAPED,
-                                 "dialog")) {
+    // The toolkit leaves a dialog created at a position in the screen's corner
+    // on X11; moved after creation it goes where it is asked to.
+    if (!dialog.wxDialog::Create(parent, id, title, wxDefaultPosition, background->GetSize(),
+                                 wxFRAME_SHAPED, "dialog")) {
         return false;
     }
+    if (pos != wxDefaultPosition) dialog.Move(pos);
 
     const wxFont bold = wxSystemSettings::GetFont(wxSYS_DEFAULT_GUI_FONT).Bold();
     title_label = new TwTitleLabel(background, title, &dialog, wxID_ANY,

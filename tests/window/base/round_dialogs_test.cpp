@@ -70,8 +70,10 @@ TYPED_TEST(RoundDialogTest, FaceSizeTitleAndCloseButtonComeFromThePictures) {
     EXPECT_EQ(dialog, title->GetTopWindow());
 
     this->Show();
+    EXPECT_EQ(kDialogAt, dialog->ClientToScreen(wxPoint(0, 0)));
     EXPECT_TRUE(WaitForWindowPixel(dialog->GetCloseButton(), wxPoint(10, 8), kClose));
     EXPECT_TRUE(Near(WindowPixel(dialog, wxPoint(299, 199)), kFace));
+    EXPECT_TRUE(Near(ScreenPixel(kDialogAt), kFace));
 }
 
 TYPED_TEST(RoundDialogTest, OtherPlacesGivenToTheConstructorAreKept) {
