@@ -10,6 +10,8 @@
 #include <wx/settings.h>
 #include <wx/stattext.h>
 
+#include <vector>
+
 #include "tests/support/gui_wait.h"
 #include "tests/window/base/more_controls_test_util.h"
 
@@ -105,8 +107,40 @@ TEST_F(PvDialogTest, NarrowDialogIsWidenedToTheExplanationAndNoHeightChanges) {
         ASSERT_NE(nullptr, line);
         int t = 0;
         line->GetTextExtent(kExplanation, &t, nullptr);
-        EXPECT_EQ(c.widened ? t + 110 : c.width, dialog.GetSize().x);
+        // 30 pixels to spare after the line: t + 110 where the line starts at 80.
+        EXPECT_EQ(c.widened ? line->GetPosition().x + t + 30 : c.width, dialog.GetSize().x);
         EXPECT_EQ(280, dialog.GetSize().y);
+    }
+}
+
+// Up to the usual 12 points; the lines are 20 pixels apart, so larger text
+// touches the line below.
+TEST_F(PvDialogTest, EveryTextShowsWholeAndNoneOverlapsAnother) {
+    for (int points : {7, 12}) {
+        SCOPED_TRACE(points);
+        PvDialog dialog;
+        dialog.SetTipFontPointSize(points);
+        ASSERT_TRUE(dialog.Create(nullptr, wxID_ANY, "", Modes(), "Convert", wxDefaultPosition,
+                                  wxSize(300, 280)));
+        std::vector<wxRect> rects;
+        for (wxWindow* panel : dialog.GetChildren()) {
+            for (wxWindow* child : panel->GetChildren()) {
+                auto* text = wxDynamicCast(child, wxStaticText);
+                if (text == nullptr) continue;
+                int w = 0;
+                int h = 0;
+                text->GetTextExtent(text->GetLabel(), &w, &h);
+                EXPECT_EQ(wxSize(w, h), text->GetSize()) << text->GetLabel();
+                EXPECT_LE(text->GetRect().GetRight(), dialog.GetClientSize().x) << text->GetLabel();
+                rects.push_back(text->GetRect());
+            }
+        }
+        EXPECT_EQ(7u, rects.size());
+        for (size_t i = 0; i < rects.size(); ++i) {
+            for (size_t j = i + 1; j < rects.size(); ++j) {
+                EXPECT_FALSE(rects[i].Intersects(rects[j])) << i << " and " << j;
+            }
+        }
     }
 }
 
@@ -135,7 +169,11 @@ TEST_F(PvDialogTest, TipFontSizeAppliesToTheTextsButNotToCheckBoxAndButton) {
 }
 
 TEST_F(PvDialogTest, PlacesDeriveFromTheIntroductionLine) {
-    PvDialog dialog(nullptr, wxID_ANY, "", Modes(), "Convert", wxDefaultPosition, wxSize(560, 300));
+    // A small font, so that the mode names fit their usual indents.
+    PvDialog dialog;
+    dialog.SetTipFontPointSize(7);
+    ASSERT_TRUE(dialog.Create(nullptr, wxID_ANY, "", Modes(), "Convert", wxDefaultPosition,
+                              wxSize(560, 300)));
     wxStaticText* intro =
         FindText(&dialog, "To convert PDF to ePub,please select conversion mode: ");
     ASSERT_NE(nullptr, intro);
@@ -146,9 +184,13 @@ TEST_F(PvDialogTest, PlacesDeriveFromTheIntroductionLine) {
     };
     EXPECT_EQ(wxPoint(r.x, r.y + r.height + 15), placeOf("Text Mode:"));
     EXPECT_EQ(wxPoint(r.x + 70, r.y + r.height + 15), placeOf(kExplanation));
+    EXPECT_EQ(wxPoint(r.x + 80, r.y + r.height + 75),
+              placeOf("Convert PDF to ePub without any changes, but the output"));
     EXPECT_EQ(wxPoint(r.x, r.y + r.height + 95), placeOf("ePub files' contents can't be copied."));
     EXPECT_EQ(wxPoint(r.x + r.width + 3, r.y - 5),
               Find<wxComboBox>(&dialog, PvDialog::kModeChoiceId)->GetPosition());
+    EXPECT_EQ(wxPoint(r.x, r.y + r.height + 135),
+              Find<wxCheckBox>(&dialog, PvDialog::kCheckBoxId)->GetPosition());
     EXPECT_EQ(wxPoint(362, r.y + r.height + 155),
               Find<wxButton>(&dialog, PvDialog::kOkId)->GetPosition());
 }
