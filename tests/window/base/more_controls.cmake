@@ -14,3 +14,8 @@ clip_add_gui_test(more_controls_gui_tests
     ${CMAKE_CURRENT_LIST_DIR}/pv_dialog_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/gm_message_dialog_test.cpp
   LIBS clipapp_controls X11::X11)
+
+# The review window of docs/controls-more.png (see the file's head).
+add_executable(more_controls_demo ${CMAKE_CURRENT_LIST_DIR}/more_controls_demo.cpp)
+target_link_libraries(more_controls_demo PRIVATE clipapp_controls)
+set_target_properties(more_controls_demo PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
