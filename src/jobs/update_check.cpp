@@ -1,10 +1,24 @@
 #include "src/jobs/update_check.h"
 
+#include <curl/curl.h>
 #include <expat.h>
+#include <wx/app.h>
 #include <wx/arrstr.h>
+#include <wx/window.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <string>
+
+#include "src/foundation/app_util.h"
+#include "src/foundation/custom_events.h"
+#include "src/foundation/domain_config.h"
+#include "src/foundation/domain_option.h"
+#include "src/foundation/task_thread.h"
+#include "src/jobs/job_proxy.h"
+#include "src/jobs/job_thread_start.h"
 
 namespace {
 
@@ -87,6 +101,11 @@ void EndElement(void*, const char*) {}
 void CharacterDataHandler(void*, const char*, int) {}
 
 wxString GetVersionNo(wxString& reply, wxString name) {
+    const wxScopedCharBuffer bytes = reply.utf8_str();
+    return GetVersionNoFromBytes(std::string(bytes.data(), bytes.length()), name);
+}
+
+wxString GetVersionNoFromBytes(const std::string& reply, const wxString& name) {
     XML_Parser parser = XML_ParserCreate(nullptr);
     if (parser == nullptr) return wxString();
     ProductPairs pairs;
@@ -94,10 +113,9 @@ wxString GetVersionNo(wxString& reply, wxString name) {
     XML_SetElementHandler(parser, StartElement, EndElement);
     XML_SetCharacterDataHandler(parser, CharacterDataHandler);
 
-    const wxScopedCharBuffer bytes = reply.utf8_str();
     // Not marked as the final piece: a reply cut short still yields the pairs
     // of the elements it holds; only a well-formedness error empties the result.
-    const XML_Status status = XML_Parse(parser, bytes.data(), static_cast<int>(bytes.length()), 0);
+    const XML_Status status = XML_Parse(parser, reply.data(), static_cast<int>(reply.size()), 0);
     XML_ParserFree(parser);
     if (status == XML_STATUS_ERROR) return wxString();
 
@@ -112,4 +130,131 @@ std::size_t WriteToBuffer(void* data, std::size_t size, std::size_t count, void*
     const std::size_t n = size * count;
     static_cast<std::string*>(reply)->append(static_cast<const char*>(data), n);
     return n;
+}
+
+namespace {
+
+std::mutex gLimitsMutex;
+UpdateCheckLimits gLimits;  // guarded by gLimitsMutex
+
+// Hands the result to the main thread, which looks the receiver up in the
+// toolkit's window list (never touched from the checking thread) and queues
+// the event to it; when there is no such window the result is dropped.
+void DeliverResult(const char* target, const wxString& version) {
+    if (wxTheApp == nullptr) return;
+    const std::string name = target != nullptr ? target : "";
+    wxTheApp->CallAfter([name, version] {
+        wxWindow* receiver = nullptr;
+        if (name == "process") {
+            receiver = wxWindow::FindWindowById(1008);
+        } else if (name == "winmain") {
+            receiver = wxWindow::FindWindowById(2002);
+        } else if (wxTheApp != nullptr) {
+            receiver = wxTheApp->GetTopWindow();
+        }
+        if (receiver == nullptr) return;
+        auto* event = new wxCommandEvent(wxEVT_CHECK_FOR_UPDATE, 0);
+        event->SetString(version);
+        wxQueueEvent(receiver->GetEventHandler(), event);
+    });
+}
+
+// Fetches the reply; false (and nothing sent) when the handle cannot be made,
+// an option is refused or the saved proxy cannot be applied.
+bool FetchReply(const std::string& url, std::string& reply) {
+    CURL* handle = curl_easy_init();
+    if (handle == nullptr) return false;
+
+    const UpdateCheckLimits limits = GetUpdateCheckLimits();
+    bool ok =
+        curl_easy_setopt(handle, CURLOPT_URL, url.c_str()) == CURLE_OK &&
+        curl_easy_setopt(handle, CURLOPT_FOLLOWLOCATION, 1L) == CURLE_OK &&
+        curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, WriteToBuffer) == CURLE_OK &&
+        curl_easy_setopt(handle, CURLOPT_WRITEDATA, &reply) == CURLE_OK &&
+        // A stalled server ends the check instead of keeping the
+        // waiting dialog open for ever.
+        curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L) == CURLE_OK &&
+        curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT, limits.connectSeconds) == CURLE_OK &&
+        curl_easy_setopt(handle, CURLOPT_LOW_SPEED_LIMIT, 1L) == CURLE_OK &&
+        curl_easy_setopt(handle, CURLOPT_LOW_SPEED_TIME, limits.lowSpeedSeconds) == CURLE_OK &&
+        curl_easy_setopt(handle, CURLOPT_TIMEOUT, limits.totalSeconds) == CURLE_OK;
+
+    // The check never sends proxy credentials: only address and port.
+    const ProxyInfo saved = kConfig != nullptr ? kConfig->GetLastProxy() : ProxyInfo();
+    const wxCharBuffer address = saved.address.ToAscii();
+    const wxCharBuffer port = saved.port.ToAscii();
+    ProxyData proxy{};
+    proxy.type = 1;
+    proxy.address = strdup(address.data() != nullptr ? address.data() : "");
+    proxy.port = strdup(port.data() != nullptr ? port.data() : "");
+    if (ok && !saved.port.empty()) {
+        // A port without an address applies nothing: then no request at all.
+        ok = ApplyJobProxy(handle, &proxy);
+    }
+
+    if (ok) {
+        const CURLcode code = curl_easy_perform(handle);
+        if (code != CURLE_OK) {
+            std::printf("error num: %d\n", static_cast<int>(code));
+            std::fflush(stdout);
+            reply.clear();
+            ok = false;
+        }
+    }
+    curl_easy_cleanup(handle);
+    std::free(proxy.address);
+    std::free(proxy.port);
+    return ok;
+}
+
+// The thread's user data when started by StartUpdateCheck: the target name
+// and whether the run hook delivered its result.
+struct UpdateCheckRun {
+    const char* target;
+    bool delivered = false;
+};
+
+void RunUpdateCheck(void* user) {
+    auto* run = static_cast<UpdateCheckRun*>(user);
+    DoGetVersionNoForUpdate(const_cast<char*>(run->target));
+    run->delivered = true;
+}
+
+// Runs when the thread ends, or at once when it could not start: then the
+// check has failed, and the receiver still hears so.
+void EndUpdateCheck(void* user) {
+    auto* run = static_cast<UpdateCheckRun*>(user);
+    if (!run->delivered) DeliverResult(run->target, wxString());
+    delete run;
+}
+
+}  // namespace
+
+void SetUpdateCheckLimits(const UpdateCheckLimits& limits) {
+    std::lock_guard<std::mutex> lock(gLimitsMutex);
+    gLimits = limits;
+}
+
+UpdateCheckLimits GetUpdateCheckLimits() {
+    std::lock_guard<std::mutex> lock(gLimitsMutex);
+    return gLimits;
+}
+
+void DoGetVersionNoForUpdate(void* user) {
+    const char* target = static_cast<const char*>(user);
+    // kOption is read-only after start-up.
+    const wxString url = kOption != nullptr ? kOption->updateUrl : wxString();
+    const wxScopedCharBuffer urlBytes = url.utf8_str();
+
+    std::string reply;
+    wxString version;
+    if (FetchReply(std::string(urlBytes.data(), urlBytes.length()), reply) && !reply.empty()) {
+        version = GetVersionNoFromBytes(reply, GetWholeProductAlias());
+    }
+    DeliverResult(target, version);
+}
+
+bool StartUpdateCheck(const char* target) {
+    auto* run = new UpdateCheckRun{target};
+    return StartJobThread(new TaskThread(run, RunUpdateCheck, nullptr, EndUpdateCheck));
 }

@@ -5,6 +5,39 @@
 #include <wx/string.h>
 
 #include <cstddef>
+#include <string>
+
+// Starts one update check on a task thread. `target` names the receiver of
+// the result and must live for the whole run (a literal): "process" sends it
+// to the update progress dialog (window 1008), "winmain" to window 2002, any
+// other text (the start-up check passes "macmain") to the application's top
+// window. The result is a wxEVT_CHECK_FOR_UPDATE command event with id 0
+// whose string is the latest version of this product, or empty when the check
+// failed. Exactly one result is delivered, also when the thread cannot start.
+// Returns false in that case.
+bool StartUpdateCheck(const char* target);
+
+// The run hook: `user` is the target name (const char*). Fetches the update
+// reply, reads the version and hands the result to the main thread, which
+// finds the receiver and queues the event to it; a receiver that no longer
+// exists drops it.
+void DoGetVersionNoForUpdate(void* user);
+
+// The version of `name` in a reply given as its raw bytes (any encoding the
+// reply declares); what GetVersionNo does on the reply's UTF-8 bytes.
+wxString GetVersionNoFromBytes(const std::string& reply, const wxString& name);
+
+// Limits that end a stalled check: the connection must be made within
+// `connectSeconds`; a transfer slower than one byte per second for
+// `lowSpeedSeconds` fails; no check takes longer than `totalSeconds`.
+struct UpdateCheckLimits {
+    long connectSeconds = 20;
+    long lowSpeedSeconds = 20;
+    long totalSeconds = 60;
+};
+// Tests shorten them; checks started afterwards use the new values.
+void SetUpdateCheckLimits(const UpdateCheckLimits& limits);
+UpdateCheckLimits GetUpdateCheckLimits();
 
 // Order of two version texts made of numbers separated by dots ("2.1.12"):
 // negative when `first` is older than `second`, 0 when they are the same

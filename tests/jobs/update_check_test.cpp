@@ -1,0 +1,214 @@
+// The update check against the local fake network: reply reading, proxy use,
+// receivers by target name, and ends that still deliver a result.
+#include "src/jobs/update_check.h"
+
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+#include <wx/app.h>
+
+#include "src/foundation/domain_option.h"
+#include "src/foundation/task_thread.h"
+#include "src/jobs/job_thread_start.h"
+#include "tests/jobs/job_test_support.h"
+#include "tests/support/curl_global.h"
+#include "tests/support/fake_network.h"
+#include "tests/support/gui_wait.h"
+
+namespace {
+
+using testsupport::FakeResponse;
+
+constexpr const char* kUpdateHost = "updates.example.test";
+constexpr const char* kUpdatePath = "/clip-update.xml";
+
+std::string Reply(const std::string& version) {
+    return "<?xml version=\"1.0\"?><updates>"
+           "<product name=\"Another Program\" version=\"9.9\"/>"
+           "<product name=\"Calverin Clip Grabber\" version=\"" +
+           version + "\"/></updates>";
+}
+
+// A port on 127.0.0.1 that accepts connections (the kernel completes them)
+// and never answers.
+class SilentServer {
+  public:
+    SilentServer() {
+        fd_ = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in addr{};
+        addr.sin_family = AF_INET;
+        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        bind(fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+        listen(fd_, 8);
+        socklen_t len = sizeof addr;
+        getsockname(fd_, reinterpret_cast<sockaddr*>(&addr), &len);
+        port_ = ntohs(addr.sin_port);
+    }
+    ~SilentServer() { close(fd_); }
+    int port() const { return port_; }
+
+  private:
+    int fd_ = -1;
+    int port_ = 0;
+};
+
+bool FailToStart(TaskThread* thread) {
+    delete thread;  // what a thread that the system refuses does
+    return false;
+}
+
+class UpdateCheckTest : public testing::Test {
+  protected:
+    static void SetUpTestSuite() { testsupport::EnsureCurlGlobalInit(); }
+
+    void SetUp() override {
+        net.Serve(kUpdateHost, kUpdatePath, FakeResponse::Text(Reply("2.3"), "text/xml"));
+        kOption = new DomainOption();
+        kOption->updateUrl = wxString("http://") + kUpdateHost + kUpdatePath;
+        SetProxy("127.0.0.1", std::to_string(net.Port()));
+        top = new jobtest::ReportCollector(2000);
+        wxTheApp->SetTopWindow(top);
+        dialog = new jobtest::ReportCollector(1008);
+    }
+
+    void TearDown() override {
+        SetJobThreadStarter(nullptr);
+        SetUpdateCheckLimits(UpdateCheckLimits());
+        wxTheApp->SetTopWindow(nullptr);
+        jobtest::DestroyWindow(top);
+        jobtest::DestroyWindow(dialog);
+        delete kOption;
+        kOption = nullptr;
+    }
+
+    void SetProxy(const std::string& address, const std::string& port, const std::string& user = "",
+                  const std::string& password = "") {
+        ProxyInfo proxy;
+        proxy.address = address;
+        proxy.port = port;
+        proxy.username = user;
+        proxy.password = password;
+        kConfig->SetLastProxy(proxy);
+    }
+
+    // Runs one check and returns the result its receiver got.
+    wxString Check(const char* target, jobtest::ReportCollector* receiver) {
+        const size_t before = receiver->updateResults.size();
+        StartUpdateCheck(target);
+        EXPECT_TRUE(testsupport::WaitFor(
+            [&] { return receiver->updateResults.size() == before + 1; }, 30000));
+        return receiver->updateResults.size() > before ? receiver->updateResults.back()
+                                                       : wxString("<none>");
+    }
+
+    jobtest::AppFolders folders;
+    testsupport::FakeNetwork net;
+    jobtest::ReportCollector* top = nullptr;
+    jobtest::ReportCollector* dialog = nullptr;
+};
+
+TEST_F(UpdateCheckTest, DialogTargetGetsVersionFetchedThroughProxy) {
+    EXPECT_EQ(Check("process", dialog), "2.3");
+    EXPECT_TRUE(top->updateResults.empty());
+
+    const auto requests = net.HttpRequests();
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].host, kUpdateHost);
+    EXPECT_EQ(requests[0].Path(), kUpdatePath);
+    EXPECT_EQ(requests[0].via, testsupport::Via::kConnect);
+}
+
+TEST_F(UpdateCheckTest, OtherTargetNamesGoToTopWindow) {
+    // Names are compared exactly: "Process" is not the dialog's name.
+    for (const char* target : {"macmain", "Process", ""}) {
+        EXPECT_EQ(Check(target, top), "2.3") << target;
+    }
+    EXPECT_TRUE(dialog->updateResults.empty());
+}
+
+TEST_F(UpdateCheckTest, ResultOfMissingReceiverIsDropped) {
+    // No window has id 2002; the check still ends and nothing else hears it.
+    StartUpdateCheck("winmain");
+    EXPECT_EQ(Check("process", dialog), "2.3");
+    EXPECT_TRUE(top->updateResults.empty());
+}
+
+TEST_F(UpdateCheckTest, SecondCheckReadsOnlyItsOwnReply) {
+    EXPECT_EQ(Check("process", dialog), "2.3");
+    net.Serve(kUpdateHost, kUpdatePath, FakeResponse::Text(Reply("2.4"), "text/xml"));
+    EXPECT_EQ(Check("process", dialog), "2.4");
+}
+
+TEST_F(UpdateCheckTest, TwoChecksAtOnceEachDeliverOneResult) {
+    StartUpdateCheck("macmain");
+    StartUpdateCheck("process");
+    EXPECT_TRUE(testsupport::WaitFor(
+        [&] { return top->updateResults.size() == 1 && dialog->updateResults.size() == 1; },
+        30000));
+    EXPECT_EQ(top->updateResults, std::vector<wxString>{"2.3"});
+    EXPECT_EQ(dialog->updateResults, std::vector<wxString>{"2.3"});
+}
+
+TEST_F(UpdateCheckTest, FailedRepliesGiveEmptyResult) {
+    struct Case {
+        const char* what;
+        FakeResponse response;
+    };
+    const Case cases[] = {
+        {"error status", FakeResponse::Error(404)},
+        {"malformed XML", FakeResponse::Text("<updates><product a=\"Calverin Clip Grabber\" "
+                                             "b=\"2.3\"></updates>")},
+        {"no pair for this product",
+         FakeResponse::Text(Reply("2.3").replace(Reply("2.3").find("Calverin"), 8, "Other"))},
+        {"connection cut", FakeResponse::Generated(4000)},
+    };
+    for (Case c : cases) {
+        if (std::string(c.what) == "connection cut") c.response.dropAfterBytes = 10;
+        net.Serve(kUpdateHost, kUpdatePath, c.response);
+        EXPECT_EQ(Check("process", dialog), "") << c.what;
+    }
+}
+
+TEST_F(UpdateCheckTest, ProxyPortWithoutAddressSendsNoRequest) {
+    SetProxy("", std::to_string(net.Port()));
+    EXPECT_EQ(Check("process", dialog), "");
+    EXPECT_TRUE(net.Requests().empty());
+}
+
+TEST_F(UpdateCheckTest, ProxyAddressWithoutPortChecksWithoutProxy) {
+    kOption->updateUrl = net.DirectUrl(kUpdatePath);
+    net.Serve("127.0.0.1", kUpdatePath, FakeResponse::Text(Reply("3.0"), "text/xml"));
+    SetProxy("127.0.0.1", "");
+    EXPECT_EQ(Check("process", dialog), "3.0");
+    const auto requests = net.Requests();
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].via, testsupport::Via::kDirect);
+}
+
+TEST_F(UpdateCheckTest, ProxyCredentialsAreNeverSent) {
+    SetProxy("127.0.0.1", std::to_string(net.Port()), "user", "secret");
+    EXPECT_EQ(Check("process", dialog), "2.3");
+    for (const auto& r : net.Requests()) EXPECT_EQ(r.proxyCredentials, "") << r.method;
+}
+
+TEST_F(UpdateCheckTest, StalledServerEndsInFailedCheck) {
+    SilentServer silent;
+    kOption->updateUrl = wxString::Format("http://127.0.0.1:%d%s", silent.port(), kUpdatePath);
+    SetProxy("", "");
+    UpdateCheckLimits limits;
+    limits.connectSeconds = 2;
+    limits.lowSpeedSeconds = 1;
+    limits.totalSeconds = 4;
+    SetUpdateCheckLimits(limits);
+    EXPECT_EQ(Check("process", dialog), "");
+}
+
+TEST_F(UpdateCheckTest, CheckWhoseThreadCannotStartStillReports) {
+    SetJobThreadStarter(&FailToStart);
+    EXPECT_EQ(Check("process", dialog), "");
+    EXPECT_TRUE(net.Requests().empty());
+}
+
+}  // namespace
