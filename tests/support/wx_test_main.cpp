@@ -28,10 +28,10 @@ bool OnlyListing(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Listing needs no display. Ask before gtest takes its own flags out of argv.
+    const bool onlyListing = OnlyListing(argc, argv);
     testing::InitGoogleTest(&argc, argv);
-    // Listing needs no display: ctest discovers the cases at test time anyway,
-    // but a listing must never depend on an X server.
-    if (OnlyListing(argc, argv)) return RUN_ALL_TESTS();
+    if (onlyListing) return RUN_ALL_TESTS();
 
     wxApp::SetInstance(new wxApp);
     if (!wxEntryStart(argc, argv)) {
