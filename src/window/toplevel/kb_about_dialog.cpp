@@ -7,6 +7,8 @@
 #include <wx/settings.h>
 #include <wx/stattext.h>
 
+#include <algorithm>
+
 #include "src/foundation/app_util.h"
 #include "src/foundation/domain_option.h"
 #include "src/foundation/image_util.h"
@@ -37,32 +39,44 @@ wxEND_EVENT_TABLE()
 
 void KbAboutDialog::DoCreate() {
     const int width = GetSize().GetWidth();
-    // Lines 1 to 3 are centred by their width in the dialog's own font, even
-    // where they are drawn larger; only the rights line by its own font.
-    const auto centred = [&](const wxString& text) { return (width - GetTextExtent(text).x) / 2; };
     const wxFont large = TwelvePointFont();
+    // Sized by the text in the control's own font: the toolkit may still
+    // report the size for the font a control was created with.
+    const auto fit = [](wxWindow* line, const wxString& text) {
+        line->SetSize(line->GetTextExtent(text));
+    };
+    // Lines 1 to 3 are centred by their width in the dialog's own font, also
+    // where they are drawn larger. A line that this would push past the right
+    // edge (this toolkit's 12-point font is much wider than its dialog font)
+    // is centred by its own width instead, so that no line is cut.
+    const auto place = [&](wxWindow* line, const wxString& text, int y) {
+        int x = (width - GetTextExtent(text).x) / 2;
+        const int drawn = line->GetSize().GetWidth();
+        if (x + drawn > width) x = std::max(0, (width - drawn) / 2);
+        line->Move(x, y);
+    };
 
     const wxString title = GetDialogTitle() + " ";
     auto* titleLine =
         new wxStaticText(this, wxID_ANY, title, wxDefaultPosition, wxDefaultSize, 0, "staticText");
-    titleLine->Move(centred(title), 150);
+    place(titleLine, title, 150);
     const int h1 = titleLine->GetSize().GetHeight();
 
     const wxString version = "Version: " + GetProductVersion();
     auto* versionLine = new wxStaticText(this, wxID_ANY, version, wxDefaultPosition, wxDefaultSize,
                                          0, "staticText");
     versionLine->SetFont(large);
-    versionLine->SetSize(versionLine->GetBestSize());
-    versionLine->Move(centred(version), h1 + 160);
+    fit(versionLine, version);
+    place(versionLine, version, h1 + 160);
     const int h2 = versionLine->GetSize().GetHeight();
 
     const wxString support = kOption != nullptr ? kOption->supportUrl : wxString();
     auto* link = new wxGenericHyperlinkCtrl(this, wxID_ANY, support, support, wxDefaultPosition,
                                             wxDefaultSize, wxHL_DEFAULT_STYLE, "hyperlink");
     link->SetFont(large);
-    link->SetSize(link->GetBestSize());
+    fit(link, support);
     const int linkY = h1 + h2 + 170;
-    link->Move(centred(support), linkY);
+    place(link, support, linkY);
     // The page opens through the program's one way to the browser.
     link->Bind(wxEVT_HYPERLINK, [](wxHyperlinkEvent& event) { OpenWebPage(event.GetURL()); });
     const int h3 = link->GetSize().GetHeight();
@@ -71,8 +85,8 @@ void KbAboutDialog::DoCreate() {
     auto* rightsLine =
         new wxStaticText(this, wxID_ANY, rights, wxDefaultPosition, wxDefaultSize, 0, "staticText");
     rightsLine->SetFont(large);
-    rightsLine->SetSize(rightsLine->GetBestSize());
-    rightsLine->Move((width - rightsLine->GetTextExtent(rights).x) / 2, linkY + h3 + 10);
+    fit(rightsLine, rights);
+    rightsLine->Move(std::max(0, (width - rightsLine->GetSize().GetWidth()) / 2), linkY + h3 + 10);
 }
 
 void ShowAboutBox() {

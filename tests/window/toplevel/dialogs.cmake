@@ -3,7 +3,10 @@
 clip_add_gui_test(dialogs_gui_test
   SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/dialogs_test_support.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/setting_proxy_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/rvo_progress_dialog_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/kb_about_dialog_test.cpp
   LIBS clipapp_dialogs test_support_net)
 # The dialogs read the skin and option file beside the staged program.
 add_dependencies(dialogs_gui_test clip_resources)
+

@@ -15,6 +15,9 @@
 #include <wx/stattext.h>
 #include <wx/uiaction.h>
 
+#include <algorithm>
+#include <cstdlib>
+
 #include "src/foundation/app_util.h"
 #include "src/foundation/image_util.h"
 #include "tests/support/gui_wait.h"
@@ -115,10 +118,25 @@ TEST_F(AboutBox, ShowsCentredLinesUnderThePicture) {
         dc.SetFont(font);
         return dc.GetTextExtent(text).x;
     };
+    // A line that would run past the right edge is centred by its own width.
     for (int i = 0; i < 3; ++i) {
-        EXPECT_EQ(lines[i].rect.x, (width - measured(lines[i].text, dialogFont)) / 2) << i;
+        const int byDialogFont = (width - measured(lines[i].text, dialogFont)) / 2;
+        const int drawn = measured(lines[i].text, lines[i].font);
+        if (i > 0) {  // the title keeps the size it was created with
+            EXPECT_EQ(lines[i].rect.width, drawn) << i;
+        }
+        if (byDialogFont + drawn <= width) {
+            EXPECT_EQ(lines[i].rect.x, byDialogFont) << i;
+        } else {
+            EXPECT_EQ(lines[i].rect.x, std::max(0, (width - drawn) / 2)) << i;
+        }
     }
     EXPECT_EQ(lines[3].rect.x, (width - measured(lines[3].text, lines[3].font)) / 2);
+    EXPECT_EQ(lines[3].rect.width, measured(lines[3].text, lines[3].font));
+    for (const Line& line : lines) {
+        EXPECT_GE(line.rect.x, 0) << line.text;
+        EXPECT_LE(line.rect.GetRight(), width - 1) << line.text;
+    }
     EXPECT_LT(measured("Calverin Clip Grabber", dialogFont), measured(lines[0].text, dialogFont));
 
     const int h1 = lines[0].rect.height, h2 = lines[1].rect.height, h3 = lines[2].rect.height;
@@ -231,6 +249,22 @@ TEST_F(AboutBox, QueuedEventsWaitUntilItCloses) {
     EXPECT_TRUE(testsupport::WaitFor([&] { return handled == 1; }));
     receiver->Destroy();
     testsupport::Settle(20);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(DialogClasses, AreCreatableByClassName) {
+    for (const char* name : {"KbInfoDialog", "KbAboutDialog", "RvoProgressDialog"}) {
+        wxObject* made = wxCreateDynamicObject(name);
+        ASSERT_NE(made, nullptr) << name;
+        EXPECT_NE(wxDynamicCast(made, wxDialog), nullptr) << name;
+        if (auto* info = wxDynamicCast(made, KbInfoDialog)) {
+            EXPECT_EQ(info->GetBackgroundPosition(), wxPoint(0, 0)) << name;
+        }
+        delete made;
+    }
 }
 
 }  // namespace

@@ -1,0 +1,304 @@
+// The System Settings dialog as the main frame opens it: values from the
+// store, Cancel and the close box change nothing, OK resizes the download
+// pool and stores what was typed, the password only in the Secret Service.
+#include "src/window/toplevel/setting_proxy.h"
+
+#include <gtest/gtest.h>
+#include <wx/app.h>
+#include <wx/choice.h>
+#include <wx/frame.h>
+#include <wx/spinctrl.h>
+#include <wx/textctrl.h>
+#include <wx/uiaction.h>
+
+#include "src/foundation/custom_events.h"
+#include "src/foundation/domain_config.h"
+#include "src/foundation/proxy_password_store.h"
+#include "src/jobs/download_pool.h"
+#include "src/window/base/kb_bitmap_button.h"
+#include "tests/support/gui_wait.h"
+#include "tests/window/toplevel/dialogs_test_support.h"
+
+namespace {
+
+using dialogtest::FindShown;
+using dialogtest::ModalScript;
+
+ProxyInfo Proxy(const wxString& address, const wxString& port, const wxString& user,
+                const wxString& password) {
+    ProxyInfo proxy;
+    proxy.address = address;
+    proxy.port = port;
+    proxy.username = user;
+    proxy.password = password;
+    return proxy;
+}
+
+void ExpectSameProxy(const ProxyInfo& actual, const ProxyInfo& expected) {
+    EXPECT_EQ(actual.address, expected.address);
+    EXPECT_EQ(actual.port, expected.port);
+    EXPECT_EQ(actual.username, expected.username);
+    EXPECT_EQ(actual.password, expected.password);
+}
+
+// What the dialog showed when it opened.
+struct Shown {
+    int tasks = -1;
+    wxString address, port, user, password;
+    wxArrayString types;
+    int typeSelection = -1;
+    bool passwordMasked = false;
+    wxWindow* parent = nullptr;
+    int id = 0;
+    wxString title;
+    wxSize size;
+    wxRect screenRect;
+};
+
+Shown Read(SettingProxy* d) {
+    Shown s;
+    s.tasks = d->GetTaskNumberSpin()->GetValue();
+    s.address = d->GetAddressField()->GetValue();
+    s.port = d->GetPortField()->GetValue();
+    s.user = d->GetUserNameField()->GetValue();
+    s.password = d->GetPasswordField()->GetValue();
+    s.types = d->GetProxyTypeChoice()->GetStrings();
+    s.typeSelection = d->GetProxyTypeChoice()->GetSelection();
+    s.passwordMasked = d->GetPasswordField()->HasFlag(wxTE_PASSWORD);
+    s.parent = d->GetParent();
+    s.id = d->GetId();
+    s.title = d->GetTitle();
+    s.size = d->GetSize();
+    s.screenRect = d->GetScreenRect();
+    return s;
+}
+
+class SystemSettings : public dialogtest::DialogTest {
+  protected:
+    void SetUp() override {
+        DialogTest::SetUp();
+        kDownloadThreadPool.size_controller().resize(5);  // as the main frame starts it
+        frame = new wxFrame(nullptr, 2000, "frame");
+        frame->Show();
+    }
+    void TearDown() override {
+        frame->Destroy();
+        testsupport::Settle(20);
+        DialogTest::TearDown();
+    }
+
+    // Opens the dialog the way the frame does, reads what it shows, lets
+    // `act` change it and then runs `finish` (which must end it).
+    Shown Open(const std::function<void(SettingProxy*)>& act,
+               const std::function<void(SettingProxy*)>& finish) {
+        Shown shown;
+        ModalScript script;
+        SettingProxy* dialog = nullptr;
+        script
+            .Then([&] {
+                dialog = FindShown<SettingProxy>();
+                return dialog != nullptr && dialog->IsModal();
+            })
+            .Then([&] {
+                shown = Read(dialog);
+                act(dialog);
+                return true;
+            })
+            .Then([&] {
+                finish(dialog);
+                return true;
+            });
+        script.Start();
+        OpenSystemSettings(frame);
+        EXPECT_TRUE(script.Finished());
+        return shown;
+    }
+
+    static void PressCancel(SettingProxy* d) { dialogtest::ClickButton(d->FindWindow(1011)); }
+    static void PressCloseBox(SettingProxy* d) { d->Close(); }
+    static void PressOk(SettingProxy* d) { dialogtest::ClickButton(d->FindWindow(1010)); }
+
+    static void Fill(SettingProxy* d, int tasks, const ProxyInfo& p) {
+        d->GetTaskNumberSpin()->SetValue(tasks);
+        d->GetAddressField()->SetValue(p.address);
+        d->GetPortField()->SetValue(p.port);
+        d->GetUserNameField()->SetValue(p.username);
+        d->GetPasswordField()->SetValue(p.password);
+    }
+
+    wxFrame* frame = nullptr;
+};
+
+TEST_F(SystemSettings, FirstRunShowsFiveTasksAndNoProxy) {
+    const Shown shown = Open([](SettingProxy*) {}, PressCancel);
+    EXPECT_EQ(shown.tasks, 5);
+    EXPECT_EQ(shown.address, "");
+    EXPECT_EQ(shown.port, "");
+    EXPECT_EQ(shown.user, "");
+    EXPECT_EQ(shown.password, "");
+    EXPECT_EQ(shown.types, wxArrayString(1, "HTTP"));
+    EXPECT_EQ(shown.typeSelection, 0);
+    EXPECT_TRUE(shown.passwordMasked);
+    EXPECT_EQ(shown.parent, frame);
+    EXPECT_EQ(shown.id, 1009);
+    EXPECT_EQ(shown.title, "System Settings");
+    EXPECT_EQ(shown.size, wxSize(450, 300));
+    // Centred on the screen, not on its parent.
+    const wxSize screen = wxGetDisplaySize();
+    EXPECT_NEAR(shown.screenRect.x, (screen.x - 450) / 2, 1);
+    EXPECT_NEAR(shown.screenRect.y, (screen.y - 300) / 2, 1);
+}
+
+TEST_F(SystemSettings, ShowsStoredValuesWithPasswordMasked) {
+    kConfig->SetLastProxy(Proxy("10.1.2.3", "3128", "ann", "pw1"));
+    kConfig->SetLastTaskNum(2);
+    const Shown shown = Open([](SettingProxy*) {}, PressCancel);
+    EXPECT_EQ(shown.tasks, 2);
+    EXPECT_EQ(shown.address, "10.1.2.3");
+    EXPECT_EQ(shown.port, "3128");
+    EXPECT_EQ(shown.user, "ann");
+    EXPECT_EQ(shown.password, "pw1");
+    EXPECT_TRUE(shown.passwordMasked);
+}
+
+TEST_F(SystemSettings, CancelAndCloseBoxChangeNothing) {
+    const struct {
+        const char* how;
+        void (*finish)(SettingProxy*);
+    } cases[] = {{"Cancel button", PressCancel}, {"close box", PressCloseBox}};
+    const ProxyInfo stored = Proxy("10.1.2.3", "3128", "ann", "pw1");
+    for (const auto& c : cases) {
+        kConfig->SetLastProxy(stored);
+        kConfig->SetLastTaskNum(4);
+        Open([](SettingProxy* d) { Fill(d, 9, Proxy("proxy.test", "8080", "bob", "pw2")); },
+             c.finish);
+        ExpectSameProxy(kConfig->GetLastProxy(), stored);
+        EXPECT_EQ(kConfig->GetLastTaskNum(), 4) << c.how;
+        EXPECT_EQ(kDownloadThreadPool.size(), 5u) << c.how;
+
+        const Shown again = Open([](SettingProxy*) {}, PressCancel);
+        EXPECT_EQ(again.tasks, 4) << c.how;
+        EXPECT_EQ(again.address, "10.1.2.3") << c.how;
+        EXPECT_EQ(again.password, "pw1") << c.how;
+    }
+}
+
+TEST_F(SystemSettings, ModalResultIs1009AfterOkAndZeroOtherwise) {
+    const struct {
+        const char* how;
+        void (*finish)(SettingProxy*);
+        int result;
+    } cases[] = {
+        {"OK", PressOk, 1009}, {"Cancel", PressCancel, 0}, {"close box", PressCloseBox, 0}};
+    for (const auto& c : cases) {
+        SettingProxy dialog;
+        ASSERT_TRUE(dialog.Create(frame, 1009, "System Settings"));
+        ModalScript script;
+        script.Then([&] { return dialog.IsModal(); }).Then([&] {
+            c.finish(&dialog);
+            return true;
+        });
+        script.Start();
+        EXPECT_EQ(dialog.ShowModal(), c.result) << c.how;
+    }
+}
+
+TEST_F(SystemSettings, OkResizesPoolAndStoresValuesAsTyped) {
+    // A port that is no number is stored as typed; so are blanks.
+    const ProxyInfo typed = Proxy(" proxy.test", "80a", "bob", "s3cret");
+    Open([&](SettingProxy* d) { Fill(d, 3, typed); }, PressOk);
+
+    ExpectSameProxy(kConfig->GetLastProxy(), typed);
+    EXPECT_EQ(kConfig->GetLastTaskNum(), 3);
+    EXPECT_TRUE(testsupport::WaitFor([] { return kDownloadThreadPool.size() == 3; }));
+
+    // At exit the password goes to the credential store, never into the file.
+    ReopenStore();
+    EXPECT_EQ(ConfigFileText().find("s3cret"), std::string::npos) << ConfigFileText();
+    EXPECT_NE(ConfigFileText().find("80a"), std::string::npos);
+    EXPECT_EQ(ProxyPasswordStore::Load(" proxy.test"), "s3cret");
+    ExpectSameProxy(kConfig->GetLastProxy(), typed);
+    EXPECT_EQ(kConfig->GetLastTaskNum(), 3);
+}
+
+TEST_F(SystemSettings, OkWithEmptyProxyFieldsSwitchesProxyOff) {
+    kConfig->SetLastProxy(Proxy("10.1.2.3", "3128", "ann", "pw1"));
+    ReopenStore();  // as saved by an earlier run: the password is in the Secret Service
+    ASSERT_EQ(ProxyPasswordStore::Load("10.1.2.3"), "pw1");
+    Open([](SettingProxy* d) { Fill(d, 10, ProxyInfo()); }, PressOk);
+    ExpectSameProxy(kConfig->GetLastProxy(), ProxyInfo());
+    EXPECT_EQ(kConfig->GetLastTaskNum(), 10);
+    EXPECT_TRUE(testsupport::WaitFor([] { return kDownloadThreadPool.size() == 10; }));
+    ReopenStore();
+    ExpectSameProxy(kConfig->GetLastProxy(), ProxyInfo());
+    EXPECT_EQ(ProxyPasswordStore::Load("10.1.2.3"), "");
+}
+
+TEST_F(SystemSettings, TypedPasswordAndRealOkClickAreTaken) {
+    // Real keys and a real click: the masked field still receives the text,
+    // and the skinned OK button answers a press and release.
+    Open(
+        [](SettingProxy* d) {
+            // Without a window manager the keys go to the window under the pointer.
+            wxTextCtrl* field = d->GetPasswordField();
+            wxUIActionSimulator sim;
+            sim.MouseMove(field->GetScreenRect().GetPosition() + wxPoint(20, 10));
+            sim.MouseClick();
+            testsupport::WaitFor([&] { return wxWindow::FindFocus() == field; });
+            sim.Text("abc123");
+        },
+        [](SettingProxy* d) {
+            ASSERT_TRUE(testsupport::WaitFor(
+                [&] { return d->GetPasswordField()->GetValue() == "abc123"; }));
+            wxWindow* ok = d->FindWindow(1010);
+            ASSERT_NE(dynamic_cast<KbBitmapButton*>(ok), nullptr);
+            wxUIActionSimulator sim;
+            sim.MouseMove(ok->GetScreenRect().GetPosition() + wxPoint(10, 10));
+            testsupport::Settle(50);
+            sim.MouseClick();
+            ASSERT_TRUE(testsupport::WaitFor([&] { return !d->IsModal(); }));
+        });
+    EXPECT_EQ(kConfig->GetLastProxy().password, "abc123");
+}
+
+TEST_F(SystemSettings, SettingMenuReachesFrameHandlerWithItsEvent) {
+    int seenId = 0;
+    frame->Bind(wxEventTypeTag<wxCommandEvent>(wxEVT_SETTINGPROXY_START),
+                [&](wxCommandEvent& event) {
+                    seenId = event.GetId();
+                    OpenSystemSettings(frame);
+                });
+    wxTheApp->SetTopWindow(frame);
+    ModalScript script;
+    SettingProxy* dialog = nullptr;
+    script
+        .Then([&] {
+            dialog = FindShown<SettingProxy>();
+            return dialog != nullptr && dialog->IsModal();
+        })
+        .Then([&] {
+            PressCancel(dialog);
+            return true;
+        });
+    script.Start();
+    RequestSystemSettings();  // returns once the dialog has ended
+    wxTheApp->SetTopWindow(nullptr);
+    EXPECT_TRUE(script.Finished());
+    EXPECT_EQ(seenId, 2000);
+}
+
+TEST_F(SystemSettings, ButtonsStandByTheOkPicturesWidth) {
+    SettingProxy dialog;
+    ASSERT_TRUE(dialog.Create(frame, 1009, "System Settings"));
+    wxWindow* ok = dialog.FindWindow(1010);
+    wxWindow* cancel = dialog.FindWindow(1011);
+    ASSERT_NE(dynamic_cast<KbBitmapButton*>(ok), nullptr);
+    ASSERT_NE(dynamic_cast<KbBitmapButton*>(cancel), nullptr);
+    const int k = ok->GetSize().GetWidth();
+    EXPECT_EQ(ok->GetPosition(), wxPoint(450 - 2 * k - 60, 240));
+    EXPECT_EQ(cancel->GetPosition(), wxPoint(450 - k - 40, 240));
+    EXPECT_EQ(dialog.GetTaskNumberSpin()->GetPosition(), wxPoint(315, 15));
+    EXPECT_EQ(dialog.GetPasswordField()->GetRect(), wxRect(245, 210, 150, 20));
+}
+
+}  // namespace
