@@ -26,13 +26,7 @@ wxFont TwelvePointFont() {
 
 wxIMPLEMENT_DYNAMIC_CLASS(KbAboutDialog, KbInfoDialog);
 
-// clang-format off
-wxBEGIN_EVENT_TABLE(KbAboutDialog, KbInfoDialog)
-    EVT_BUTTON(wxID_OK, KbInfoDialog::OnCloseClick)
-wxEND_EVENT_TABLE()
-    // clang-format on
-
-    wxString KbAboutDialog::RightsText() {
+wxString KbAboutDialog::RightsText() {
     return wxString::Format(L"Copyright \u00A9 %s %s. All rights reserved.",
                             wxString(StringUtil::GetCompileYear()), GetCorporation());
 }
@@ -103,3 +97,9 @@ void ShowAboutBox() {
     }
     wxTheApp->ResumeProcessingOfPendingEvents();
 }
+
+// The event table stays last, one entry a line, outside the formatter.
+// clang-format off
+wxBEGIN_EVENT_TABLE(KbAboutDialog, KbInfoDialog)
+    EVT_BUTTON(wxID_OK, KbInfoDialog::OnCloseClick)
+wxEND_EVENT_TABLE()

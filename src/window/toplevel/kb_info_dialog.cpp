@@ -4,13 +4,7 @@
 
 wxIMPLEMENT_DYNAMIC_CLASS(KbInfoDialog, wxDialog);
 
-// clang-format off
-wxBEGIN_EVENT_TABLE(KbInfoDialog, wxDialog)
-    EVT_PAINT(KbInfoDialog::OnPaint)
-wxEND_EVENT_TABLE()
-    // clang-format on
-
-    KbInfoDialog::KbInfoDialog() = default;
+KbInfoDialog::KbInfoDialog() = default;
 
 KbInfoDialog::~KbInfoDialog() { delete background; }
 
@@ -42,3 +36,9 @@ void KbInfoDialog::OnCloseClick(wxCommandEvent&) {
         Destroy();
     }
 }
+
+// The event table stays last, one entry a line, outside the formatter.
+// clang-format off
+wxBEGIN_EVENT_TABLE(KbInfoDialog, wxDialog)
+    EVT_PAINT(KbInfoDialog::OnPaint)
+wxEND_EVENT_TABLE()

@@ -33,17 +33,7 @@ wxString DownloadPage() { return kOption != nullptr ? kOption->downloadUrl : wxS
 
 wxIMPLEMENT_DYNAMIC_CLASS(RvoProgressDialog, wxDialog);
 
-// clang-format off
-wxBEGIN_EVENT_TABLE(RvoProgressDialog, wxDialog)
-    EVT_BUTTON(kCancelId, RvoProgressDialog::OnCancelButton)
-    EVT_BUTTON(kOkId, RvoProgressDialog::OnOkButton)
-    EVT_COMMAND(wxID_ANY, wxEVT_CHECK_FOR_UPDATE, RvoProgressDialog::UpdateStatus)
-    EVT_CLOSE(RvoProgressDialog::OnClose)
-wxEND_EVENT_TABLE()
-    // clang-format on
-
-    RvoProgressDialog::RvoProgressDialog()
-    : m_pulseTimer(this) {
+RvoProgressDialog::RvoProgressDialog() : m_pulseTimer(this) {
     Bind(wxEVT_TIMER, &RvoProgressDialog::OnPulse, this, m_pulseTimer.GetId());
 }
 
@@ -159,3 +149,12 @@ void AnnounceUpdate(wxFrame* frame, const wxString& version) {
     wxMessageDialog ask(frame, message, GetProductAlias(), wxYES_NO | wxCENTRE);
     if (ask.ShowModal() == wxID_YES) OpenWebPage(DownloadPage());
 }
+
+// The event table stays last, one entry a line, outside the formatter.
+// clang-format off
+wxBEGIN_EVENT_TABLE(RvoProgressDialog, wxDialog)
+    EVT_BUTTON(kCancelId, RvoProgressDialog::OnCancelButton)
+    EVT_BUTTON(kOkId, RvoProgressDialog::OnOkButton)
+    EVT_COMMAND(wxID_ANY, wxEVT_CHECK_FOR_UPDATE, RvoProgressDialog::UpdateStatus)
+    EVT_CLOSE(RvoProgressDialog::OnClose)
+wxEND_EVENT_TABLE()

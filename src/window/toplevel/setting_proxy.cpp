@@ -61,16 +61,7 @@ wxFont FittingFont(wxFont font, std::initializer_list<LabelText> labels, const w
 
 }  // namespace
 
-// clang-format off
-wxBEGIN_EVENT_TABLE(SettingProxy, wxDialog)
-    EVT_CLOSE(SettingProxy::OnCloseWindow)
-    EVT_BUTTON(kCancelId, SettingProxy::OnButtonClose)
-    EVT_BUTTON(kOkId, SettingProxy::OnButtonOk)
-    EVT_CONTEXT_MENU(SettingProxy::OnContextMenu)
-wxEND_EVENT_TABLE()
-    // clang-format on
-
-    SettingProxy::SettingProxy() = default;
+SettingProxy::SettingProxy() = default;
 
 SettingProxy::~SettingProxy() {
     // The labels borrow their background pieces: they go first.
@@ -232,3 +223,12 @@ void RequestSystemSettings() {
     wxCommandEvent event(wxEVT_SETTINGPROXY_START, 2000);
     top->GetEventHandler()->ProcessEvent(event);
 }
+
+// The event table stays last, one entry a line, outside the formatter.
+// clang-format off
+wxBEGIN_EVENT_TABLE(SettingProxy, wxDialog)
+    EVT_CLOSE(SettingProxy::OnCloseWindow)
+    EVT_BUTTON(kCancelId, SettingProxy::OnButtonClose)
+    EVT_BUTTON(kOkId, SettingProxy::OnButtonOk)
+    EVT_CONTEXT_MENU(SettingProxy::OnContextMenu)
+wxEND_EVENT_TABLE()
