@@ -7,6 +7,7 @@
 #include <wx/app.h>
 #include <wx/choice.h>
 #include <wx/frame.h>
+#include <wx/menu.h>
 #include <wx/spinctrl.h>
 #include <wx/textctrl.h>
 #include <wx/uiaction.h>
@@ -285,6 +286,48 @@ TEST_F(SystemSettings, SettingMenuReachesFrameHandlerWithItsEvent) {
     wxTheApp->SetTopWindow(nullptr);
     EXPECT_TRUE(script.Finished());
     EXPECT_EQ(seenId, 2000);
+}
+
+TEST_F(SystemSettings, ContextMenuOffersTheEditCommands) {
+    std::vector<std::pair<int, wxString>> items;
+    bool menuClosed = false;
+    // The popup runs its own loop inside the first script's step: a second
+    // script reads and dismisses it.
+    ModalScript dismiss;
+    dismiss.Then([&] { return !items.empty(); }).Then([&] {
+        wxUIActionSimulator().Char(WXK_ESCAPE);
+        return true;
+    });
+    Open(
+        [&](SettingProxy* d) {
+            d->Bind(wxEVT_MENU_OPEN, [&](wxMenuEvent& event) {
+                event.Skip();
+                if (event.GetMenu() == nullptr || !items.empty()) return;
+                for (wxMenuItem* item : event.GetMenu()->GetMenuItems()) {
+                    items.emplace_back(item->GetId(),
+                                       item->IsSeparator() ? "-" : item->GetItemLabel());
+                }
+            });
+            dismiss.Start();
+            wxContextMenuEvent request(wxEVT_CONTEXT_MENU, d->GetId(),
+                                       d->ClientToScreen(wxPoint(60, 150)));
+            request.SetEventObject(d);
+            d->ProcessWindowEvent(request);  // returns when the popup has closed
+            menuClosed = true;
+        },
+        PressCancel);
+    EXPECT_TRUE(menuClosed);
+    const std::vector<std::pair<int, wxString>> expected = {
+        {wxID_UNDO, "&Undo"},    {wxID_REDO, "&Redo"},  {wxID_SEPARATOR, "-"},
+        {wxID_CUT, "Cu&t"},      {wxID_COPY, "&Copy"},  {wxID_PASTE, "&Paste"},
+        {wxID_CLEAR, "&Delete"}, {wxID_SEPARATOR, "-"}, {wxID_SELECTALL, "Select &All"}};
+    ASSERT_EQ(items.size(), expected.size());
+    for (size_t i = 0; i < expected.size(); ++i) {
+        if (expected[i].second != "-") {
+            EXPECT_EQ(items[i].first, expected[i].first) << i;
+        }
+        EXPECT_EQ(items[i].second, expected[i].second) << i;
+    }
 }
 
 TEST_F(SystemSettings, ButtonsStandByTheOkPicturesWidth) {
