@@ -29,6 +29,7 @@ std::atomic<DownloadJobClock> gClock{&RealClock};
 struct RunningJob {
     DownloadUserData* record = nullptr;
     bool stoppedForPause = false;
+    bool finishReported = false;
 };
 thread_local RunningJob* tRunningJob = nullptr;
 
@@ -131,6 +132,15 @@ int ZarodIvoruzazDoProgress(void* userData, double done, double total, int /*res
             tRunningJob->stoppedForPause = true;
         }
         return -1;
+    }
+
+    // The transfer library may report the last byte more than once; the
+    // file is finished, stored and shown as such only the first time.
+    RunningJob* job =
+        tRunningJob != nullptr && tRunningJob->record == record ? tRunningJob : nullptr;
+    if (done == total && job != nullptr) {
+        if (job->finishReported) return 0;
+        job->finishReported = true;
     }
 
     // Rate sample: taken at the first report, renewed once a second or more

@@ -120,6 +120,11 @@ TEST_F(DownloadJobTest, CompleteFileEndsFinishedWithStoreAndLog) {
     Download();
 
     EXPECT_EQ(jobtest::ReadFile(OutputFile()), testsupport::GeneratedBody(0, size));
+    // The last byte is reported once, however often the transfer repeats it.
+    int finished = 0;
+    for (const auto& c : owner->cells)
+        finished += c.state == KbGridCellRenderCommandEvent::kFinished;
+    EXPECT_EQ(finished, 1);
     ASSERT_GE(owner->cells.size(), 2u);
     const auto& last = owner->cells.back();
     const auto& beforeLast = owner->cells[owner->cells.size() - 2];
