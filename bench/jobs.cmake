@@ -1,0 +1,4 @@
+# Download jobs benchmark: bench/jobs_bench.sh [BUILD_DIR] [ROUNDS] (not part of ctest).
+add_executable(bench_jobs ${CMAKE_CURRENT_LIST_DIR}/jobs_bench.cpp)
+target_link_libraries(bench_jobs PRIVATE clipapp_jobs)
+set_target_properties(bench_jobs PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
