@@ -131,10 +131,15 @@ TEST(ThreadPool, ShrinkingIdlePoolEndsOnlyTheSurplus) {
         ASSERT_TRUE(pool.size_controller().resize(3));
         Gates gates(3);
         for (int i = 0; i < 3; ++i) pool.schedule(gates.Task(i));
-        ASSERT_TRUE(gates.WaitUntil([](Gates& g) { return g.Started() == 3; })) << round;
-        EXPECT_EQ(pool.size(), 3u);
+        const bool allStarted = gates.WaitUntil([](Gates& g) { return g.Started() == 3; });
+        // A surplus worker that has not run yet still counts until it ends.
+        const bool settled = Eventually([&] { return pool.size() == 3; });
+        // Let the tasks go before any check can end the test, so the pool
+        // can always be shut down.
         for (int i = 0; i < 3; ++i) gates.Open(i);
         pool.wait();
+        ASSERT_TRUE(allStarted) << round;
+        ASSERT_TRUE(settled) << round;
     }
 }
 
