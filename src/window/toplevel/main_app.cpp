@@ -1,0 +1,126 @@
+#include "src/window/toplevel/main_app.h"
+
+#include <wx/filename.h>
+#include <wx/filesys.h>
+#include <wx/fs_arc.h>
+#include <wx/image.h>
+#include <wx/intl.h>
+#include <wx/log.h>
+#include <wx/translation.h>
+
+#include "src/foundation/app_util.h"
+#include "src/foundation/domain_config.h"
+#include "src/foundation/domain_interface.h"
+#include "src/foundation/domain_option.h"
+#include "src/jobs/update_check.h"
+#include "src/window/toplevel/main_frame.h"
+
+namespace {
+
+constexpr int kMainFrameId = 2000;
+
+// Names the receiver of the start-up update check: the top window.
+const char kStartupCheckTarget[] = "macmain";
+
+}  // namespace
+
+void InitMacAppConfig() {
+    kAppSupportDir = GetDefaultAppSupportDir();
+    wxLogDebug("per-user folder %s", kAppSupportDir);
+    if (kAppSupportDir.empty()) return;
+    // A folder that cannot be made is not reported; the stores then keep
+    // their defaults in memory.
+    wxLogNull quiet;
+    wxFileName::Mkdir(kAppSupportDir, wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL);
+}
+
+void OpenProgramStores() {
+    kConfig = new DomainConfig(GetProductConfigFile());
+    kOption = new DomainOption(GetProductOptionFile());
+    kOption->Init();
+    kInterface = new DomainInterface(GetProductInterfaceFile());
+}
+
+void CloseProgramStores(bool alsoLayout) {
+    if (kConfig != nullptr) {
+        delete kConfig;
+        kConfig = nullptr;
+    }
+    if (kOption != nullptr) {
+        delete kOption;
+        kOption = nullptr;
+    }
+    if (alsoLayout && kInterface != nullptr) {
+        delete kInterface;
+        kInterface = nullptr;
+    }
+}
+
+void RegisterSkinHandlers() {
+    static bool registered = false;
+    if (registered) return;
+    registered = true;
+    wxFileSystem::AddHandler(new wxArchiveFSHandler);
+    // Once per process: a host that registered them already keeps its own.
+    if (wxImage::FindHandler(wxBITMAP_TYPE_PNG) == nullptr) wxInitAllImageHandlers();
+}
+
+MainFrame* CreateMainFrameByName() {
+    const wxString title = GetTitle();
+    wxObject* object = wxCreateDynamicObject("MainFrameZARODIVORUZAZ");
+    auto* frame = wxDynamicCast(object, MainFrame);
+    if (frame == nullptr) {
+        delete object;
+        return nullptr;
+    }
+    frame->Create(kMainFrameId, title, wxDefaultPosition, wxDefaultSize);
+    return frame;
+}
+
+MainApp::MainApp() = default;
+
+MainApp::~MainApp() { delete locale; }
+
+bool MainApp::OnInit() {
+    InitMacAppConfig();
+    OpenProgramStores();
+    updateCheckStarted = false;
+    locale = nullptr;
+    SelectLanguage(0);
+    RegisterSkinHandlers();
+
+    MainFrame* frame = CreateMainFrameByName();
+    if (frame == nullptr) {
+        wxLogError("The main window cannot be created.");
+        return false;
+    }
+    SetTopWindow(frame);
+    frame->Show(true);
+    Bind(wxEVT_IDLE, &MainApp::OnIdle, this);
+    return true;
+}
+
+int MainApp::OnExit() {
+    CloseProgramStores();
+    return 0;
+}
+
+void MainApp::SelectLanguage(int language) {
+    delete locale;
+    locale = nullptr;
+    {
+        // Without the system locale generated the toolkit says so in a
+        // message box; the catalog loads all the same.
+        wxLogNull quiet;
+        locale = new wxLocale(language, wxLOCALE_LOAD_DEFAULT);
+    }
+    wxFileTranslationsLoader::AddCatalogLookupPathPrefix(GetProductLanguageFile());
+    locale->AddCatalog("language");
+}
+
+void MainApp::OnIdle(wxIdleEvent&) {
+    if (updateCheckStarted) return;
+    updateCheckStarted = true;
+    Unbind(wxEVT_IDLE, &MainApp::OnIdle, this);
+    StartUpdateCheck(kStartupCheckTarget);
+}

@@ -1,0 +1,48 @@
+#pragma once
+// The application object and the start-up steps: the per-user folder, the
+// three stores that live for the whole run, the message catalog, the zip and
+// image handlers, the main frame made by its class name and, on the first
+// idle event, the silent update check.
+#include <wx/app.h>
+
+class MainFrame;
+class wxIdleEvent;
+class wxLocale;
+
+class MainApp : public wxApp {
+  public:
+    MainApp();
+    ~MainApp() override;
+
+    // The start-up sequence; true unless the main frame cannot be made.
+    bool OnInit() override;
+    // Deletes the configuration store (which writes itself back) and the
+    // option store.
+    int OnExit() override;
+
+    // (Re)creates the toolkit locale for `language` (0: the system's) and
+    // adds the program's catalog "language" from the install folder's Themes.
+    void SelectLanguage(int language);
+    // Starts the silent update check on the first idle event only.
+    void OnIdle(wxIdleEvent& event);
+
+  private:
+    wxLocale* locale = nullptr;  // owned
+    bool updateCheckStarted = false;
+};
+
+// The steps of OnInit, one by one, for tests that build the program's windows
+// inside their own application object.
+
+// Sets kAppSupportDir to the per-user folder and creates it with its parents.
+void InitMacAppConfig();
+// Opens kConfig (creating a default file), reads kOption and loads kInterface.
+void OpenProgramStores();
+// What OnExit releases: kConfig (written back) and kOption. kInterface lives
+// until the process ends unless `alsoLayout` is set.
+void CloseProgramStores(bool alsoLayout = false);
+// The zip archive handler of the virtual file system and every image handler.
+void RegisterSkinHandlers();
+// The main frame made from its class name and created with id 2000 and the
+// product alias as title; null when the class is not there. Not shown.
+MainFrame* CreateMainFrameByName();

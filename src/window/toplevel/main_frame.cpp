@@ -1,0 +1,275 @@
+#include "src/window/toplevel/main_frame.h"
+
+#include <wx/app.h>
+#include <wx/intl.h>
+#include <wx/menu.h>
+#include <wx/msgdlg.h>
+#include <wx/sizer.h>
+
+#include <memory>
+
+#include "src/foundation/app_util.h"
+#include "src/foundation/custom_events.h"
+#include "src/foundation/domain_config.h"
+#include "src/foundation/domain_interface.h"
+#include "src/foundation/domain_option.h"
+#include "src/foundation/image_util.h"
+#include "src/jobs/download_job.h"
+#include "src/jobs/download_pool.h"
+#include "src/jobs/job_states.h"
+#include "src/window/base/pv_piece_window.h"
+#include "src/window/toplevel/download_radio_bar.h"
+#include "src/window/toplevel/kb_about_dialog.h"
+#include "src/window/toplevel/kb_tool_bar.h"
+#include "src/window/toplevel/main_app.h"
+#include "src/window/toplevel/rvo_progress_dialog.h"
+#include "src/window/toplevel/select_window_download.h"
+#include "src/window/toplevel/setting_dialog.h"
+#include "src/window/toplevel/setting_proxy.h"
+#include "src/window/toplevel/web_page_opener.h"
+
+wxIMPLEMENT_DYNAMIC_CLASS(MainFrame, wxFrame);
+wxIMPLEMENT_DYNAMIC_CLASS(MainFramePdf, MainFrame);
+wxIMPLEMENT_DYNAMIC_CLASS(MainFrameZARODIVORUZAZ, MainFramePdf);
+
+namespace {
+
+enum WindowId {
+    kNewTaskDialogId = 1007,
+    kToolBarId = 2003,
+    kRadioBarId = 2004,
+    kBackgroundPanelId = 2005,
+    kTaskWindowId = 2006,
+};
+
+enum MenuId {
+    kHelpId = 500,
+    kSupportId = 503,
+    kCheckForUpdateId = 504,
+    kSettingId = 505,
+    kAboutId = 5014,
+};
+
+constexpr int kPoolWorkers = 5;
+constexpr long kChildStyle = wxTAB_TRAVERSAL | wxBORDER_NONE;
+
+// A copy of one layout rectangle: every lookup refills the store's one
+// rectangle, so it is read out at once.
+wxRect LayoutRect(const char* name) {
+    if (kInterface == nullptr) return wxRect();
+    return *kInterface->GetElementValue(wxSplit(name, ':'));
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- MainFrame
+
+MainFrame::MainFrame() = default;
+
+MainFrame::~MainFrame() = default;
+
+bool MainFrame::Create(int id, const wxString& title, const wxPoint& pos, const wxSize& size) {
+    // No resize border and no maximise box. No wxBORDER_NONE either: on GTK it
+    // takes away the title bar and with it the close and minimise boxes.
+    return wxFrame::Create(
+        nullptr, id, title, pos, size,
+        wxCAPTION | wxSYSTEM_MENU | wxMINIMIZE_BOX | wxCLOSE_BOX | wxCLIP_CHILDREN, "frame");
+}
+
+void MainFrame::SetLanguage(int language) {
+    if (auto* app = dynamic_cast<MainApp*>(wxTheApp)) app->SelectLanguage(language);
+}
+
+void MainFrame::OnClose(wxCloseEvent&) {}
+
+void MainFrame::Refresh(bool, const wxRect*) {}
+
+// ------------------------------------------------------------- MainFramePdf
+
+MainFramePdf::MainFramePdf() = default;
+
+bool MainFramePdf::Create(int id, const wxString& title, const wxPoint& pos, const wxSize& size) {
+    return MainFrame::Create(id, title, pos, size);
+}
+
+void MainFramePdf::CreateMenuBar() {
+    editMenu = new wxMenu;
+    editMenu->Append(kSettingId, "Setting");
+
+    helpMenu = new wxMenu;
+    helpMenu->Append(kHelpId, "Help");
+    helpMenu->AppendSeparator();
+    helpMenu->Append(kSupportId, "Support");
+    helpMenu->AppendSeparator();
+    helpMenu->Append(kCheckForUpdateId, "Check for Update");
+    helpMenu->Append(kAboutId, "About " + GetWholeProductAlias());
+
+    auto* bar = new wxMenuBar;
+    bar->Append(editMenu, "&Edit");
+    bar->Append(helpMenu, "&Help");
+    SetMenuBar(bar);
+}
+
+void MainFramePdf::OnHelpActivate(wxCommandEvent&) {
+    OpenWebPage(kOption != nullptr ? kOption->helpUrl : wxString());
+}
+
+void MainFramePdf::OnSupportActivate(wxCommandEvent&) {
+    OpenWebPage(kOption != nullptr ? kOption->supportUrl : wxString());
+}
+
+void MainFramePdf::EnableMenuItem(bool) {}
+
+// The dialogs of these menu items and of the update result live with the
+// dialogs themselves.
+void MainFramePdf::OnSettingDialog(wxCommandEvent&) { RequestSystemSettings(); }
+
+void MainFramePdf::OnMenuCheckForUpdate(wxCommandEvent& event) { ShowUpdateDialog(event); }
+
+void MainFramePdf::OnCheckForUpdate(wxCommandEvent& event) {
+    AnnounceUpdate(this, event.GetString());
+}
+
+void MainFramePdf::OnAboutActivate(wxCommandEvent&) { ShowAboutBox(); }
+
+// --------------------------------------------------- MainFrameZARODIVORUZAZ
+
+MainFrameZARODIVORUZAZ::MainFrameZARODIVORUZAZ() { kDownloadService = CreateClipcoreService(); }
+
+MainFrameZARODIVORUZAZ::~MainFrameZARODIVORUZAZ() { FreeClipcoreService(kDownloadService); }
+
+bool MainFrameZARODIVORUZAZ::Create(int id, const wxString& title, const wxPoint&, const wxSize&) {
+    _DoMenuConvert = ZARODIVORUZAZ_DoMenuConvert;
+    kDownloadThreadPool.size_controller().resize(kPoolWorkers);
+
+    std::unique_ptr<wxBitmap> picture(
+        ImageUtil::GetBitmapResourceP("image/base/background.png", wxBITMAP_TYPE_PNG));
+    const wxSize whole = picture != nullptr ? picture->GetSize() : wxSize(0, 0);
+    const wxSize shown(whole.x - 6, whole.y);
+    if (!MainFramePdf::Create(id, title, wxPoint(0, 0), shown)) return false;
+    CreateMenuBar();
+
+    backgroundPanel = new PvPieceWindow(this, picture.release(), kBackgroundPanelId, wxPoint(0, 0),
+                                        shown, kChildStyle);
+    wxBitmap empty;
+    wxBitmap& background =
+        backgroundPanel->GetBackground() != nullptr ? *backgroundPanel->GetBackground() : empty;
+
+    const wxRect toolbar = LayoutRect("toolbar");
+    const wxBitmap toolbarPiece = ImageUtil::GetBackgroundImageFromPosition(
+        background, toolbar.x, toolbar.y, toolbar.width, toolbar.height);
+    toolBar = new KbToolBar(toolbarPiece, backgroundPanel, kToolBarId, wxPoint(0, 0), wxDefaultSize,
+                            kChildStyle, "panel");
+    toolBar->SetSize(toolbarPiece.IsOk() ? toolbarPiece.GetSize() : toolbar.GetSize());
+    toolBar->CreateButtonBackground();
+
+    const wxRect radiobar = LayoutRect("radiobar");
+    radioBar = new DownloadRadioBar;
+    radioBar->SetBackground(ImageUtil::GetBackgroundImageFromPositionP(
+        background, radiobar.x, radiobar.y, radiobar.width, radiobar.height));
+    radioBar->Create(backgroundPanel, kRadioBarId, radiobar.GetPosition(), kChildStyle);
+
+    // The task window starts right below the toolbar, whatever the layout's
+    // y says, and is one pixel shorter than its rectangle.
+    const wxRect select = LayoutRect("selectwidow");
+    const wxRect taskRect(select.x, toolbar.height, select.width, select.height - 1);
+    taskWindow = new SelectWindowDOWNLOAD(
+        ImageUtil::GetBackgroundImageFromPositionP(background, taskRect.x, taskRect.y,
+                                                   taskRect.width, taskRect.height),
+        backgroundPanel, kTaskWindowId, taskRect.GetPosition(), taskRect.GetSize(), kChildStyle);
+    taskWindow->SetDrawProgressColumn(3);
+
+    taskWindow->AddTitle("Status", 45);
+    taskWindow->AddTitle("Preview", 65);
+    taskWindow->AddTitle("Name", 180);
+    taskWindow->AddTitle("Process", 318);
+    InitGridInfo(taskWindow);
+
+    CreateStatusBar(1, wxSTB_DEFAULT_STYLE, 0, "status_line");
+
+    auto* sizer = new wxBoxSizer(wxVERTICAL);
+    backgroundPanel->SetMinSize(shown);
+    sizer->Add(backgroundPanel, 1, wxEXPAND, 0);
+    SetSizer(sizer);
+    sizer->Fit(this);
+    Centre(wxBOTH);
+    return true;
+}
+
+void MainFrameZARODIVORUZAZ::InitGridInfo(SelectWindowDOWNLOAD* window) {
+    if (kConfig == nullptr || window == nullptr) return;
+    for (const VideoInfo& task : kConfig->GetLastVideoInfos()) {
+        wxArrayString fields;
+        fields.Add(task.Website);
+        fields.Add(task.Url);
+        fields.Add(task.Name);
+        fields.Add(task.Image);
+        fields.Add(task.Process);
+        fields.Add(task.Output);
+        fields.Add(task.Type);
+        fields.Add(task.Suffix);
+        // A restored task never starts by itself.
+        fields.Add(task.Process.AfterFirst(':') == kDownloadFinished ? kDownloadFinished
+                                                                     : kDownloadPause);
+        window->Append(fields);
+    }
+}
+
+void MainFrameZARODIVORUZAZ::OnClose(wxCloseEvent& event) {
+    const wxString caption = GetDialogTitle();
+    auto* window = dynamic_cast<SelectWindowDOWNLOAD*>(wxWindow::FindWindowById(kTaskWindowId));
+    if (window != nullptr && window->CountDownloading() > 0) {
+        const int answer = wxMessageBox(
+            wxGetTranslation("The file is downloading, do you want to exit this program?"), caption,
+            wxOK | wxCANCEL | wxICON_INFORMATION | wxCANCEL_DEFAULT, nullptr);
+        if (answer == wxCANCEL) {
+            if (event.CanVeto()) event.Veto();
+            return;
+        }
+    }
+    // Every running and queued download stops at its next progress report;
+    // the jobs need nothing from this thread to end.
+    kConvertBreakForClose.store(true);
+    kDownloadThreadPool.wait();
+    Destroy();
+}
+
+void MainFrameZARODIVORUZAZ::OnDisableControl(wxCommandEvent&) {}
+
+void MainFrameZARODIVORUZAZ::OnNewURL(wxCommandEvent&) {
+    SettingDialog dialog;
+    if (!dialog.Create(this, kNewTaskDialogId, "New Task", wxDefaultPosition, wxSize(450, 300),
+                       wxDEFAULT_DIALOG_STYLE, "dialog")) {
+        return;
+    }
+    auto* window = dynamic_cast<SelectWindowDOWNLOAD*>(wxWindow::FindWindowById(kTaskWindowId));
+    if (window != nullptr) dialog.AddObserver(window);
+    dialog.ShowModal();
+}
+
+void MainFrameZARODIVORUZAZ::OnSettingProxy(wxCommandEvent&) { OpenSystemSettings(this); }
+
+void MainFrameZARODIVORUZAZ::OnSwitchToDownload(wxCommandEvent&) {}
+
+void MainFrameZARODIVORUZAZ::OnSwitchToLibrary(wxCommandEvent&) {}
+
+// The event tables stay last, one entry a line, outside the formatter.
+// clang-format off
+wxBEGIN_EVENT_TABLE(MainFrame, wxFrame)
+wxEND_EVENT_TABLE()
+
+wxBEGIN_EVENT_TABLE(MainFramePdf, MainFrame)
+    EVT_MENU(kSettingId, MainFramePdf::OnSettingDialog)
+    EVT_MENU(kHelpId, MainFramePdf::OnHelpActivate)
+    EVT_MENU(kSupportId, MainFramePdf::OnSupportActivate)
+    EVT_MENU(kCheckForUpdateId, MainFramePdf::OnMenuCheckForUpdate)
+    EVT_MENU(kAboutId, MainFramePdf::OnAboutActivate)
+    EVT_COMMAND(wxID_ANY, wxEVT_CHECK_FOR_UPDATE, MainFramePdf::OnCheckForUpdate)
+wxEND_EVENT_TABLE()
+
+wxBEGIN_EVENT_TABLE(MainFrameZARODIVORUZAZ, MainFramePdf)
+    EVT_COMMAND(wxID_ANY, wxEVT_DISABLE_CONVERT, MainFrameZARODIVORUZAZ::OnDisableControl)
+    EVT_CLOSE(MainFrameZARODIVORUZAZ::OnClose)
+    EVT_COMMAND(wxID_ANY, wxEVT_SETTINGDIALOG_START, MainFrameZARODIVORUZAZ::OnNewURL)
+    EVT_COMMAND(wxID_ANY, wxEVT_SETTINGPROXY_START, MainFrameZARODIVORUZAZ::OnSettingProxy)
+wxEND_EVENT_TABLE()

@@ -1,0 +1,100 @@
+#pragma once
+// The program's only top-level window: a fixed-size skinned frame with the
+// toolbar, the view switch bar and the task window placed on its background
+// picture from the layout file, the Edit and Help menus and an empty status
+// bar. It owns the library's service table, points the download pool at the
+// download job, restores the saved tasks and, on closing, asks before it stops
+// running downloads and waits for the pool.
+//
+// The frame is made from its class name, MainFrameZARODIVORUZAZ, by the
+// application object.
+#include <wx/frame.h>
+
+class SelectWindowDOWNLOAD;
+class KbToolBar;
+class DownloadRadioBar;
+class PvPieceWindow;
+class wxMenu;
+
+class MainFrame : public wxFrame {
+  public:
+    MainFrame();
+    ~MainFrame() override;
+
+    using wxFrame::Create;
+    // A frame with no resize border and no maximise box.
+    virtual bool Create(int id, const wxString& title, const wxPoint& pos, const wxSize& size);
+    virtual void SetLanguage(int language);
+    virtual void OnClose(wxCloseEvent& event);
+
+    // A refresh request addressed to the frame itself repaints nothing: its
+    // child windows repaint themselves.
+    void Refresh(bool eraseBackground = true, const wxRect* rect = nullptr) override;
+
+  private:
+    wxDECLARE_DYNAMIC_CLASS(MainFrame);
+    wxDECLARE_EVENT_TABLE();
+};
+
+class MainFramePdf : public MainFrame {
+  public:
+    MainFramePdf();
+
+    using MainFrame::Create;
+    bool Create(int id, const wxString& title, const wxPoint& pos, const wxSize& size) override;
+    virtual void CreateMenuBar();
+    virtual void OnHelpActivate(wxCommandEvent& event);
+    virtual void EnableMenuItem(bool enable);
+
+    void OnSupportActivate(wxCommandEvent& event);
+    // Handlers of the System Settings, update and About dialogs.
+    void OnSettingDialog(wxCommandEvent& event);
+    void OnMenuCheckForUpdate(wxCommandEvent& event);
+    void OnAboutActivate(wxCommandEvent& event);
+    void OnCheckForUpdate(wxCommandEvent& event);
+
+  protected:
+    wxMenu* editMenu = nullptr;  // owned by the menu bar once attached
+    wxMenu* helpMenu = nullptr;  // owned by the menu bar once attached
+
+  private:
+    wxDECLARE_DYNAMIC_CLASS(MainFramePdf);
+    wxDECLARE_EVENT_TABLE();
+};
+
+class MainFrameZARODIVORUZAZ : public MainFramePdf {
+  public:
+    // Creates the library's service table (kDownloadService).
+    MainFrameZARODIVORUZAZ();
+    // Releases the service table.
+    ~MainFrameZARODIVORUZAZ() override;
+
+    using MainFramePdf::Create;
+    // The whole layout; the position and size passed in are not used.
+    bool Create(int id, const wxString& title, const wxPoint& pos, const wxSize& size) override;
+    void OnClose(wxCloseEvent& event) override;
+    virtual void OnDisableControl(wxCommandEvent& event);
+
+    // Fills the task window with the saved tasks, in stored order.
+    void InitGridInfo(SelectWindowDOWNLOAD* window);
+
+    void OnNewURL(wxCommandEvent& event);
+    void OnSettingProxy(wxCommandEvent& event);
+    void OnSwitchToDownload(wxCommandEvent& event);
+    void OnSwitchToLibrary(wxCommandEvent& event);
+
+    PvPieceWindow* GetBackgroundPanel() const { return backgroundPanel; }
+    KbToolBar* GetKbToolBar() const { return toolBar; }
+    DownloadRadioBar* GetRadioBar() const { return radioBar; }
+    SelectWindowDOWNLOAD* GetTaskWindow() const { return taskWindow; }
+
+  private:
+    // Child windows, destroyed with the frame.
+    PvPieceWindow* backgroundPanel = nullptr;
+    KbToolBar* toolBar = nullptr;
+    DownloadRadioBar* radioBar = nullptr;
+    SelectWindowDOWNLOAD* taskWindow = nullptr;
+
+    wxDECLARE_DYNAMIC_CLASS(MainFrameZARODIVORUZAZ);
+    wxDECLARE_EVENT_TABLE();
+};

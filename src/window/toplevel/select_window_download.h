@@ -1,0 +1,139 @@
+#pragma once
+// The task window (id 2006): the grid of download tasks with its status
+// icon, preview picture, name and progress columns. It owns one task record
+// per row, stores new tasks, schedules their downloads and shows the
+// progress that the download jobs queue to it. The New Task dialog reports
+// the confirmed task to it as its observer.
+#include <wx/arrstr.h>
+#include <wx/bitmap.h>
+#include <wx/grid.h>
+
+#include <functional>
+#include <vector>
+
+#include "src/foundation/video_info.h"
+#include "src/window/base/rvo_observer.h"
+#include "src/window/toplevel/select_window.h"
+
+class DownloadUserData;
+
+// The grid's columns, in the order the main frame adds them.
+enum TaskColumn { kStatusColumn = 0, kPreviewColumn = 1, kNameColumn = 2, kProcessColumn = 3 };
+
+class SelectWindowDOWNLOAD : public SelectWindow, public RvoObserver {
+  public:
+    // Fields only: no window, no icons.
+    SelectWindowDOWNLOAD();
+    // Creates the window and its grid (Create) and loads the four status
+    // icons. Takes `background` as the panel's picture.
+    SelectWindowDOWNLOAD(wxBitmap* background, wxWindow* parent, int id, const wxPoint& pos,
+                         const wxSize& size, long style);
+    // Frees every record, removed or not. The main frame destroys the window
+    // only after the download pool has run every job, so no job holds one.
+    ~SelectWindowDOWNLOAD() override;
+
+    bool Create(wxBitmap* background, wxWindow* parent, int id, const wxPoint& pos,
+                const wxSize& size, long style) override;
+    void InitGrid();
+    // Adds a column at the end; returns a copy of its title.
+    wxString AddTitle(wxString title, int width);
+
+    // Adds one row at the end from nine texts: 0 Website, 1 Url, 2 Name,
+    // 3 Image, 4 Process, 5 Output, 6 Type, 7 Suffix, 8 status word. A row
+    // added as "Downloading" is scheduled at once.
+    void Append(wxArrayString& fields);
+    // Fills the cells of a new grid row at `row`.
+    void Insert(int row, const wxString& image, const wxString& nameText, const wxString& process,
+                const wxString& status);
+    void ResetVideoInfo();
+
+    // The New Task dialog's confirmed task (a VideoInfo), copied into `info`.
+    void AcceptMessage(RvoSubject* subject, void* message) override;
+    void OnRefreshCell(KbGridCellRenderCommandEvent& event) override;
+    // Schedules the download of one task on the download pool.
+    void ConvertFile(DownloadUserData* record);
+
+    int GetItemCount() override;
+    int GetSelections(wxArrayInt& out) override;
+    wxString GetString(int row, int col) override;
+    wxString GetSourcePath(int index) override;
+    void SetSelection(int row);
+    void DeleteItem(int row);
+    void ChangeGridColumnName(int col, wxString title);
+    void DisableMenuItem();
+    void EnableMenuItem();
+
+    // The picture renderers of the status and preview columns. A preview
+    // picture is read when its cell is first drawn, belongs to the renderer
+    // that shows it and goes with it, so a row that gets a new picture frees
+    // the old one; a task without a readable picture shows the skin's
+    // default picture.
+    void SetStatusCell(int row, wxBitmap* icon);
+    void SetPreviewCell(int row, const wxString& imagePath);
+    // The icon for a task's status word: Downloading, Finished, else paused.
+    wxBitmap* StatusIcon(const wxString& status) const;
+
+    // The records in row order (the main frame's close check counts the
+    // downloading ones).
+    const std::vector<DownloadUserData*>& GetRows() const { return rows; }
+    int CountDownloading() const;
+    GmGrid* GetGrid() const { return grid; }
+    const VideoInfo& GetInfo() const { return info; }
+    int GetCurrentRow() const { return currentRow; }
+    wxBitmap* GetDownloadIcon() const { return downloadIcon; }
+    wxBitmap* GetPauseIcon() const { return pauseIcon; }
+    wxBitmap* GetFailIcon() const { return failIcon; }
+    wxBitmap* GetFinishIcon() const { return finishIcon; }
+
+    // True when a task of this window other than a deleted one already
+    // writes to `path` (output folder, "/", name, type and suffix).
+    bool IsOutputPathTaken(const wxString& path) const;
+
+    // The task commands (ids 2013 to 2024), grid clicks, keys and the
+    // context menu.
+    void OnNewVideo(wxCommandEvent& event);
+    void OnStartVideo(wxCommandEvent& event);
+    void OnPauseVideo(wxCommandEvent& event);
+    void OnMenuDeleteFile(wxCommandEvent& event);
+    void OnMenuClearFiles(wxCommandEvent& event);
+    void OnMenuMoveUp(wxCommandEvent& event);
+    void OnMenuMoveDown(wxCommandEvent& event);
+    void OnStartAll(wxCommandEvent& event);
+    void OnPauseAll(wxCommandEvent& event);
+    void OnTargetLocation(wxCommandEvent& event);
+    void SelectAll(wxCommandEvent& event);
+    void OnSelectCell(wxGridEvent& event);
+    void OnCellLeftDown(wxGridEvent& event);
+    void OnCellLeftDClick(wxGridEvent& event);
+    void OnKeyProcess(wxKeyEvent& event);
+    void OnMouseRight(wxMouseEvent& event);
+    void ExchangeRow(int to, int from);
+
+  private:
+    std::vector<DownloadUserData*> rows;         // owned, one per grid row, in row order
+    std::vector<DownloadUserData*> removedRows;  // owned, deleted rows a job may still hold
+    wxArrayString names;                         // each row's Name cell text
+    wxArrayString titles;                        // column titles in column order
+    VideoInfo info;                              // the New Task dialog's last result
+    int currentRow = -1;
+    wxBitmap* downloadIcon = nullptr;    // owned; borrowed by the status renderers
+    wxBitmap* pauseIcon = nullptr;       // owned
+    wxBitmap* failIcon = nullptr;        // owned
+    wxBitmap* finishIcon = nullptr;      // owned
+    wxBitmap* defaultPreview = nullptr;  // owned; borrowed by preview renderers without a picture
+
+    wxDECLARE_DYNAMIC_CLASS(SelectWindowDOWNLOAD);
+    wxDECLARE_EVENT_TABLE();
+};
+
+// The number text that makes "base + number + suffix" a free file name:
+// empty when base + suffix is free, else "(n)" for the first n from 1 on.
+// A name is free when no regular file is there and `taken` (when given)
+// does not claim it.
+wxString GetNextFileNumber(const wxString& base, const wxString& suffix,
+                           const std::function<bool(const wxString&)>& taken = nullptr);
+
+// The file a task downloads to: folder (backslashes as slashes), "/", name,
+// type and suffix run together, trailing blanks removed.
+wxString TaskOutputPath(const wxString& folder, const wxString& name, const wxString& type,
+                        const wxString& suffix);
