@@ -1,0 +1,371 @@
+// The main frame as start-up builds it: the default configuration of a first
+// run, the skinned layout, the columns, the restored tasks and the close
+// confirmation.
+#include "src/window/toplevel/main_frame.h"
+
+#include <gtest/gtest.h>
+#include <wx/display.h>
+#include <wx/filename.h>
+#include <wx/menu.h>
+#include <wx/renderer.h>
+#include <wx/statusbr.h>
+
+#include <string>
+#include <vector>
+
+#include "src/foundation/app_util.h"
+#include "src/foundation/domain_config.h"
+#include "src/foundation/domain_option.h"
+#include "src/foundation/download_user_data.h"
+#include "src/foundation/image_util.h"
+#include "src/jobs/download_pool.h"
+#include "src/jobs/job_states.h"
+#include "src/window/base/gm_grid.h"
+#include "src/window/base/pv_piece_window.h"
+#include "src/window/toplevel/download_radio_bar.h"
+#include "src/window/toplevel/kb_about_dialog.h"
+#include "src/window/toplevel/kb_tool_bar.h"
+#include "src/window/toplevel/rvo_progress_dialog.h"
+#include "src/window/toplevel/select_window_download.h"
+#include "src/window/toplevel/setting_proxy.h"
+#include "src/window/toplevel/web_page_opener.h"
+#include "tests/support/fake_network.h"
+#include "tests/support/gui_wait.h"
+#include "tests/window/toplevel/toplevel_test_support.h"
+
+namespace {
+
+using apptest::ConfigText;
+using apptest::DrawCell;
+using apptest::DrawPictureCell;
+using apptest::ExpectMessage;
+using apptest::ProgramRun;
+using apptest::SameImage;
+using apptest::SeenMessage;
+
+VideoInfo Task(const wxString& name, const wxString& process, const wxString& output,
+               const wxString& image = wxString()) {
+    VideoInfo t;
+    t.Website = "http://www.youtube.com/watch?v=" + name;
+    t.Name = name;
+    t.Image = image;
+    t.Url = "http://media.fixture.example/" + name;
+    t.Type = "640x360 mp4";
+    t.Suffix = ".mp4";
+    t.Output = output;
+    t.Process = process;
+    return t;
+}
+
+TEST(MainFrameStart, FirstRunWritesTheDefaultConfigurationAndLaysTheSkinOut) {
+    ProgramRun run;
+    ASSERT_FALSE(wxFileName::FileExists(run.configFile()));
+    MainFrameZARODIVORUZAZ* frame = run.Start();
+    ASSERT_NE(frame, nullptr);
+
+    const std::string config = apptest::ReadFile(run.configFile());
+    EXPECT_NE(config.find("<video-info>"), std::string::npos) << config;
+    EXPECT_NE(config.find("tasknum=\"5\""), std::string::npos) << config;
+    EXPECT_TRUE(apptest::StoredTasks(run.configFile()).empty());
+
+    EXPECT_EQ(frame->GetId(), 2000);
+    EXPECT_EQ(frame->GetTitle(), GetProductAlias());
+    EXPECT_FALSE(frame->HasFlag(wxRESIZE_BORDER));
+    EXPECT_FALSE(frame->HasFlag(wxMAXIMIZE_BOX));
+    EXPECT_TRUE(frame->HasFlag(wxCAPTION) && frame->HasFlag(wxCLOSE_BOX));
+
+    // The client area holds exactly the background panel: the picture
+    // without its rightmost 6 columns.
+    const wxSize picture =
+        ImageUtil::GetBitmapResource("image/base/background.png", wxBITMAP_TYPE_PNG).GetSize();
+    ASSERT_EQ(picture, wxSize(866, 560));
+    EXPECT_EQ(frame->GetClientSize(), wxSize(860, 560));
+    EXPECT_EQ(frame->GetBackgroundPanel()->GetId(), 2005);
+    EXPECT_EQ(frame->GetBackgroundPanel()->GetRect(), wxRect(0, 0, 860, 560));
+
+    // The areas at the layout file's rectangles; the task window right below
+    // the toolbar and one pixel shorter than its rectangle.
+    struct Area {
+        wxWindow* window;
+        int id;
+        wxRect rect;
+    };
+    const std::vector<Area> areas = {
+        {frame->GetKbToolBar(), 2003, wxRect(0, 0, 860, 64)},
+        {frame->GetRadioBar(), 2004, wxRect(12, 76, 174, 74)},
+        {frame->GetTaskWindow(), 2006, wxRect(199, 64, 661, 495)},
+    };
+    for (const Area& a : areas) {
+        SCOPED_TRACE(a.id);
+        EXPECT_EQ(a.window->GetId(), a.id);
+        EXPECT_EQ(a.window->GetParent(), frame->GetBackgroundPanel());
+        EXPECT_EQ(a.window->GetRect(), a.rect);
+    }
+    GmGrid* grid = frame->GetTaskWindow()->GetGrid();
+    EXPECT_EQ(grid->GetId(), 2012);
+    EXPECT_EQ(grid->GetRect(), wxRect(0, 0, 661, 495));
+
+    const char* const titles[] = {"Status", "Preview", "Name", "Process"};
+    const int widths[] = {45, 65, 180, 318};
+    ASSERT_EQ(grid->GetNumberCols(), 4);
+    for (int col = 0; col < 4; ++col) {
+        EXPECT_EQ(grid->GetColLabelValue(col), titles[col]);
+        EXPECT_EQ(grid->GetColSize(col), widths[col]) << titles[col];
+    }
+    EXPECT_EQ(grid->GetNumberRows(), 0);
+    // Native column labels take the native header's height.
+    EXPECT_EQ(grid->GetColLabelSize(), wxRendererNative::Get().GetHeaderButtonHeight(grid));
+    EXPECT_EQ(grid->GetRowLabelSize(), 20);
+    EXPECT_EQ(frame->GetTaskWindow()->GetDrawProgressColumn(), 3);
+    EXPECT_EQ(frame->GetTaskWindow()->GetCurrentRow(), -1);
+    EXPECT_TRUE(frame->GetTaskWindow()->GetInfo().Url.empty());
+
+    wxMenuBar* bar = frame->GetMenuBar();
+    ASSERT_NE(bar, nullptr);
+    ASSERT_EQ(bar->GetMenuCount(), 2u);
+    EXPECT_EQ(bar->GetMenuLabel(0), "&Edit");
+    EXPECT_EQ(bar->GetMenuLabel(1), "&Help");
+    EXPECT_EQ(bar->GetLabel(505), "Setting");
+    EXPECT_EQ(bar->GetLabel(504), "Check for Update");
+    EXPECT_EQ(bar->GetLabel(wxID_ABOUT), "About " + GetWholeProductAlias());
+    ASSERT_NE(frame->GetStatusBar(), nullptr);
+    EXPECT_EQ(frame->GetStatusBar()->GetFieldsCount(), 1);
+
+    EXPECT_EQ(kDownloadThreadPool.size(), 5u);
+    EXPECT_NE(kDownloadService, nullptr);
+
+    // Centred on the screen.
+    const wxRect screen = wxDisplay(0u).GetGeometry();
+    const wxRect outer = frame->GetRect();
+    EXPECT_NEAR(outer.x, screen.x + (screen.width - outer.width) / 2, 2);
+    EXPECT_NEAR(outer.y, screen.y + (screen.height - outer.height) / 2, 2);
+}
+
+TEST(MainFrameStart, TaskWindowSitsBelowTheToolbarWhateverTheLayoutSaysOfItsTop) {
+    apptest::TempDir install;
+    apptest::CopyInstallFolder(install.path());
+    apptest::WriteFile(install.Path("Themes/face.xml"),
+                       "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<face>\n"
+                       "  <toolbar x=\"0\" y=\"0\" width=\"860\" height=\"70\"/>\n"
+                       "  <radiobar x=\"10\" y=\"80\" width=\"174\" height=\"74\"/>\n"
+                       "  <selectwidow x=\"210\" y=\"100\" width=\"640\" height=\"400\"/>\n"
+                       "</face>\n");
+    ProgramRun run;
+    run.UseInstallFolder(install.path());
+    MainFrameZARODIVORUZAZ* frame = run.Start();
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(frame->GetKbToolBar()->GetRect(), wxRect(0, 0, 860, 70));
+    EXPECT_EQ(frame->GetRadioBar()->GetRect(), wxRect(10, 80, 174, 74));
+    EXPECT_EQ(frame->GetTaskWindow()->GetRect(), wxRect(210, 70, 640, 399));
+}
+
+// Answers any modal dialog of type T with Cancel instead of showing it.
+template <class T>
+class ExpectDialog : public wxExpectModalBase<T, ExpectDialog<T>> {
+  protected:
+    int OnInvoked(T*) const override { return wxID_CANCEL; }
+};
+
+std::vector<wxString> gOpenedPages;
+
+TEST(MainFrameStart, MenuItemsLeadToTheirDialogsAndPages) {
+    ProgramRun run;
+    MainFrameZARODIVORUZAZ* frame = run.Start();
+    ASSERT_NE(frame, nullptr);
+    auto menu = [frame](int id) {
+        wxCommandEvent command(wxEVT_MENU, id);
+        command.SetEventObject(frame->GetMenuBar()->FindItem(id)->GetMenu());
+        frame->GetEventHandler()->ProcessEvent(command);
+    };
+    wxTEST_DIALOG(menu(505), ExpectDialog<SettingProxy>().Describe("System Settings"));
+    wxTEST_DIALOG(menu(504), ExpectDialog<RvoProgressDialog>().Describe("update dialog"));
+    wxTEST_DIALOG(menu(wxID_ABOUT), ExpectDialog<KbAboutDialog>().Describe("About box"));
+
+    gOpenedPages.clear();
+    SetWebPageOpener([](const wxString& page) { gOpenedPages.push_back(page); });
+    menu(500);
+    menu(503);
+    SetWebPageOpener(nullptr);
+    ASSERT_EQ(gOpenedPages.size(), 2u);
+    EXPECT_EQ(gOpenedPages[0], kOption->helpUrl);
+    EXPECT_EQ(gOpenedPages[1], kOption->supportUrl);
+    EXPECT_FALSE(kOption->helpUrl.empty());
+}
+
+// One restored row: what its Process gives back.
+struct RestoredCase {
+    const char* process;
+    const char* status;  // the record's status word
+    int percent;
+    const char* text;
+};
+
+TEST(MainFrameStart, SavedTasksComeBackPausedOrFinishedAndNeverStartByThemselves) {
+    ProgramRun run;
+    apptest::TempDir out;
+    const std::vector<RestoredCase> cases = {
+        {"100:Finished", "Finished", 100, "Finished"},
+        {"37:1.5MB / 4.0MB", "Pause", 37, "1.5MB / 4.0MB"},
+        {"", "Pause", 0, "Analyzing..."},
+        {"abc:Pause", "Pause", 0, "Pause"},
+        {"55:Finished", "Finished", 55, "Finished"},
+        {"12:3.0KB / 25.0KB, 1.0KB/s, 22 seconds remaining", "Pause", 12,
+         "3.0KB / 25.0KB, 1.0KB/s, 22 seconds remaining"},
+    };
+    // A preview picture on disk for the first task; the others have none.
+    wxImage picture(120, 90);
+    picture.SetRGB(wxRect(0, 0, 120, 90), 20, 160, 90);
+    ASSERT_TRUE(picture.SaveFile(out.Path("preview.png"), wxBITMAP_TYPE_PNG));
+
+    std::vector<VideoInfo> tasks;
+    for (size_t i = 0; i < cases.size(); ++i) {
+        tasks.push_back(Task(wxString::Format("task%zu", i), cases[i].process, out.path(),
+                             i == 0 ? out.Path("preview.png") : wxString()));
+    }
+    run.WriteConfig(ConfigText(out.path(), "", "", tasks));
+    MainFrameZARODIVORUZAZ* frame = run.Start();
+    ASSERT_NE(frame, nullptr);
+    SelectWindowDOWNLOAD* window = frame->GetTaskWindow();
+    GmGrid* grid = window->GetGrid();
+    ASSERT_EQ(grid->GetNumberRows(), static_cast<int>(cases.size()));
+    ASSERT_EQ(window->GetRows().size(), cases.size());
+
+    for (size_t i = 0; i < cases.size(); ++i) {
+        SCOPED_TRACE(std::string("Process \"") + cases[i].process + "\"");
+        const int row = static_cast<int>(i);
+        DownloadUserData* record = window->GetRows()[i];
+        EXPECT_EQ(record->GetStatus(), cases[i].status);
+        EXPECT_EQ(record->row.load(), row);
+        EXPECT_EQ(record->owner, window);
+        EXPECT_FALSE(IsDownloadJobRunning(record));
+        EXPECT_EQ(grid->GetRowSize(row), 50);
+        EXPECT_EQ(grid->GetCellValue(row, kNameColumn), tasks[i].Name + tasks[i].Type);
+        EXPECT_EQ(window->GetSourcePath(row), tasks[i].Name + tasks[i].Type);
+        EXPECT_EQ(apptest::ProgressPercent(window, row), cases[i].percent);
+        EXPECT_EQ(apptest::ProgressText(window, row), cases[i].text);
+        wxBitmap* icon = wxString(cases[i].status) == "Finished" ? window->GetFinishIcon()
+                                                                 : window->GetPauseIcon();
+        EXPECT_TRUE(SameImage(DrawCell(grid, row, kStatusColumn),
+                              DrawPictureCell(grid, row, kStatusColumn, icon)));
+        for (int col = 0; col < 4; ++col) EXPECT_TRUE(grid->IsReadOnly(row, col));
+    }
+    EXPECT_EQ(window->CountDownloading(), 0);
+    EXPECT_EQ(window->GetCurrentRow(), static_cast<int>(cases.size()) - 1);
+
+    // The saved picture scaled to 60 x 45; a task without one shows the
+    // skin's default picture.
+    std::unique_ptr<wxBitmap> preview(
+        ImageUtil::GetBitmapVideoPreview(out.Path("preview.png"), wxBITMAP_TYPE_ANY));
+    std::unique_ptr<wxBitmap> fallback(
+        ImageUtil::GetBitmapResourceP("image/base/default-image.png", wxBITMAP_TYPE_PNG));
+    EXPECT_TRUE(SameImage(DrawCell(grid, 0, kPreviewColumn),
+                          DrawPictureCell(grid, 0, kPreviewColumn, preview.get())));
+    EXPECT_TRUE(SameImage(DrawCell(grid, 1, kPreviewColumn),
+                          DrawPictureCell(grid, 1, kPreviewColumn, fallback.get())));
+
+    // Closing with paused and finished rows only asks nothing.
+    {
+        apptest::NoDialogExpected none;
+        EXPECT_TRUE(run.RequestClose());
+    }
+    run.Finish();
+    EXPECT_EQ(apptest::StoredProcesses(run.configFile()).size(), cases.size());
+}
+
+// A running download for the close tests: a task added as "Downloading"
+// whose file the fake site sends slowly.
+class MainFrameClose : public testing::Test {
+  protected:
+    static constexpr std::uint64_t kSize = 4 * 1024 * 1024;
+
+    void SetUp() override {
+        net.ServePath("media.fixture.example", "/slow", Slow());
+        run.WriteConfig(ConfigText(out.path(), "127.0.0.1", std::to_string(net.Port()),
+                                   {Task("done", "100:Finished", out.path())}));
+        frame = run.Start();
+        ASSERT_NE(frame, nullptr);
+        window = frame->GetTaskWindow();
+        VideoInfo running = Task("running", "", out.path());
+        running.Url = "http://media.fixture.example/slow";
+        kConfig->SetLastVideoInfo(running);
+        wxArrayString fields;
+        for (const wxString& f :
+             {running.Website, running.Url, running.Name, running.Image, running.Process,
+              running.Output, running.Type, running.Suffix, kDownloading}) {
+            fields.Add(f);
+        }
+        window->Append(fields);
+        record = window->GetRows().back();
+        ASSERT_TRUE(testsupport::WaitFor(
+            [this] { return apptest::ProgressPercent(window, 1) >= 1; }, 20000))
+            << "the download never got going: " << apptest::ProgressText(window, 1);
+    }
+
+    static testsupport::FakeResponse Slow() {
+        testsupport::FakeResponse r = testsupport::FakeResponse::Generated(kSize);
+        r.bytesPerSecond = 400 * 1024;
+        return r;
+    }
+
+    wxString FilePath() const { return out.Path("running640x360 mp4.mp4"); }
+
+    testsupport::FakeNetwork net;
+    apptest::TempDir out;
+    ProgramRun run;
+    MainFrameZARODIVORUZAZ* frame = nullptr;
+    SelectWindowDOWNLOAD* window = nullptr;
+    DownloadUserData* record = nullptr;
+};
+
+TEST_F(MainFrameClose, CancelKeepsTheProgramAndItsDownloadRunning) {
+    SeenMessage seen;
+    wxTEST_DIALOG(frame->Close(false), ExpectMessage(wxID_CANCEL, &seen));
+    ASSERT_TRUE(seen.shown);
+    EXPECT_EQ(seen.text, "The file is downloading, do you want to exit this program?");
+    EXPECT_EQ(seen.caption, GetProductAlias());
+    EXPECT_TRUE(seen.style & wxCANCEL_DEFAULT);
+    EXPECT_TRUE(seen.style & wxICON_INFORMATION);
+
+    testsupport::Settle(200);
+    ASSERT_TRUE(run.IsOpen());
+    EXPECT_FALSE(kConvertBreakForClose.load());
+    const int before = apptest::ProgressPercent(window, 1);
+    EXPECT_TRUE(
+        testsupport::WaitFor([&] { return apptest::ProgressPercent(window, 1) > before; }, 10000))
+        << "the download stopped after Cancel";
+}
+
+TEST_F(MainFrameClose, OkStopsTheDownloadsWaitsForThePoolAndKeepsThePartialProgress) {
+    SeenMessage seen;
+    wxTEST_DIALOG(frame->Close(false), ExpectMessage(wxID_OK, &seen));
+    EXPECT_TRUE(seen.shown);
+    // The close handler returns only after every job has returned.
+    EXPECT_EQ(kDownloadThreadPool.active(), 0u);
+    EXPECT_EQ(kDownloadThreadPool.pending(), 0u);
+    ASSERT_TRUE(testsupport::WaitFor([this] { return !run.IsOpen(); }));
+    run.Finish();
+
+    const std::vector<wxString> stored = apptest::StoredProcesses(run.configFile());
+    ASSERT_EQ(stored.size(), 2u);
+    EXPECT_EQ(stored[0], "100:Finished");
+    long percent = -1;
+    EXPECT_TRUE(stored[1].BeforeFirst(':').ToLong(&percent)) << stored[1];
+    EXPECT_GT(percent, 0);
+    EXPECT_LT(percent, 100);
+    // The bytes on disk are the first bytes of the file, nothing else.
+    const std::string partial = apptest::ReadFile(FilePath());
+    ASSERT_FALSE(partial.empty());
+    ASSERT_LT(partial.size(), kSize);
+    EXPECT_EQ(partial, testsupport::GeneratedBody(0, partial.size()));
+
+    // The next start shows the task again, paused at its stored progress.
+    frame = run.Start();
+    ASSERT_NE(frame, nullptr);
+    window = frame->GetTaskWindow();
+    ASSERT_EQ(window->GetRows().size(), 2u);
+    EXPECT_EQ(window->GetRows()[1]->GetStatus(), kDownloadPause);
+    EXPECT_EQ(apptest::ProgressPercent(window, 1), percent);
+    EXPECT_EQ(apptest::ProgressText(window, 1), stored[1].AfterFirst(':'));
+}
+
+}  // namespace

@@ -1,0 +1,129 @@
+#include "tests/window/toplevel/program_launch.h"
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+// Last: the X headers define None, Status and Bool as macros.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+namespace apptest {
+
+namespace {
+
+Display* AsDisplay(void* display) { return static_cast<Display*>(display); }
+
+bool FindBelow(Display* display, Window parent, const std::string& title, int depth,
+               Window* found) {
+    Window root = 0, up = 0;
+    Window* children = nullptr;
+    unsigned int count = 0;
+    if (depth > 3 || XQueryTree(display, parent, &root, &up, &children, &count) == 0) return false;
+    bool hit = false;
+    for (unsigned int i = 0; i < count && !hit; ++i) {
+        char* name = nullptr;
+        if (XFetchName(display, children[i], &name) != 0 && name != nullptr) {
+            hit = title == name;
+            if (hit) *found = children[i];
+            XFree(name);
+        }
+        if (!hit) hit = FindBelow(display, children[i], title, depth + 1, found);
+    }
+    if (children != nullptr) XFree(children);
+    return hit;
+}
+
+long ProcField(pid_t pid, const std::string& field) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind(field + ":", 0) == 0) return std::atol(line.c_str() + field.size() + 1);
+    }
+    return 0;
+}
+
+}  // namespace
+
+bool WaitUntil(const std::function<bool()>& done, int timeoutMs) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > deadline) return done();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return true;
+}
+
+LaunchedProgram::LaunchedProgram(const std::string& dataHome, const std::string& program)
+    : display_(XOpenDisplay(nullptr)) {
+    const std::string path =
+        program.empty() ? std::string(CLIP_TEST_STAGE_DIR) + "/clipapp" : program;
+    pid_ = fork();
+    if (pid_ == 0) {
+        setenv("XDG_DATA_HOME", dataHome.c_str(), 1);
+        setenv("NO_AT_BRIDGE", "1", 1);
+        execl(path.c_str(), path.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+}
+
+LaunchedProgram::~LaunchedProgram() {
+    if (pid_ > 0) {
+        kill(pid_, SIGKILL);
+        waitpid(pid_, nullptr, 0);
+    }
+    if (display_ != nullptr) XCloseDisplay(AsDisplay(display_));
+}
+
+bool LaunchedProgram::WaitForWindow(const std::string& title, int timeoutMs) {
+    Display* display = AsDisplay(display_);
+    if (display == nullptr) return false;
+    return WaitUntil(
+        [&] {
+            Window found = 0;
+            if (!FindBelow(display, DefaultRootWindow(display), title, 0, &found)) return false;
+            XWindowAttributes attributes;
+            if (XGetWindowAttributes(display, found, &attributes) == 0 ||
+                attributes.map_state != IsViewable) {
+                return false;
+            }
+            window_ = found;
+            return true;
+        },
+        timeoutMs);
+}
+
+void LaunchedProgram::CloseWindow() {
+    Display* display = AsDisplay(display_);
+    if (display == nullptr || window_ == 0) return;
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window_;
+    event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
+    event.xclient.data.l[1] = CurrentTime;
+    XSendEvent(display, window_, False, NoEventMask, &event);
+    XFlush(display);
+}
+
+std::optional<int> LaunchedProgram::WaitExit(int timeoutMs) {
+    int status = 0;
+    if (!WaitUntil([&] { return waitpid(pid_, &status, WNOHANG) == pid_; }, timeoutMs)) {
+        return std::nullopt;
+    }
+    pid_ = -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+long LaunchedProgram::ResidentKiB() const { return ProcField(pid_, "VmRSS"); }
+
+long LaunchedProgram::PeakResidentKiB() const { return ProcField(pid_, "VmHWM"); }
+
+}  // namespace apptest

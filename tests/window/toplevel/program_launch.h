@@ -1,0 +1,44 @@
+#pragma once
+// The staged program as a separate process: started with its own data home,
+// its main window found on the X server by title, closed as a window
+// manager's close box closes it, and its end awaited.
+#include <sys/types.h>
+
+#include <functional>
+#include <optional>
+#include <string>
+
+namespace apptest {
+
+class LaunchedProgram {
+  public:
+    // Starts `program` (by default CLIP_TEST_STAGE_DIR/clipapp) with
+    // XDG_DATA_HOME = `dataHome`.
+    explicit LaunchedProgram(const std::string& dataHome, const std::string& program = "");
+    // Kills the program if it still runs.
+    ~LaunchedProgram();
+    LaunchedProgram(const LaunchedProgram&) = delete;
+    LaunchedProgram& operator=(const LaunchedProgram&) = delete;
+
+    pid_t pid() const { return pid_; }
+    // Waits until a window with this title is mapped; false after the time.
+    bool WaitForWindow(const std::string& title, int timeoutMs);
+    // Asks the window found by WaitForWindow to close.
+    void CloseWindow();
+    // The exit status once the program has ended (128 + signal when killed),
+    // or nothing after the time.
+    std::optional<int> WaitExit(int timeoutMs);
+    // Resident and peak resident memory in KiB, from /proc; 0 when unknown.
+    long ResidentKiB() const;
+    long PeakResidentKiB() const;
+
+  private:
+    pid_t pid_ = -1;
+    void* display_ = nullptr;  // the X connection, owned
+    unsigned long window_ = 0;
+};
+
+// Waits in short sleeps until `done` holds or the time is over.
+bool WaitUntil(const std::function<bool()>& done, int timeoutMs);
+
+}  // namespace apptest

@@ -1,0 +1,101 @@
+// The program itself, started as a user starts it: from the stage folder,
+// with a fresh per-user folder whose configuration points the proxy at a
+// local fake network. It shows its main window, checks for updates once
+// through that proxy and ends cleanly when the window is closed.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <string>
+
+#include "tests/support/fake_network.h"
+#include "tests/window/toplevel/program_launch.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using testsupport::FakeResponse;
+
+const char kTitle[] = "Calverin Clip Grabber";
+const char kUpdateHost[] = "www.calverin.example";
+const char kUpdatePath[] = "/update/clipgrabber-update.xml";
+
+class Scratch {
+  public:
+    Scratch() {
+        std::string pattern = (fs::temp_directory_path() / "clipprog-XXXXXX").string();
+        path_ = mkdtemp(pattern.data()) != nullptr ? pattern : std::string();
+    }
+    ~Scratch() {
+        std::error_code ignored;
+        fs::remove_all(path_, ignored);
+    }
+    const std::string& path() const { return path_; }
+
+  private:
+    std::string path_;
+};
+
+std::string ReadAll(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+class ProgramProcess : public testing::Test {
+  protected:
+    void SetUp() override {
+        if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "no display";
+        ASSERT_FALSE(home.path().empty());
+        const std::string user = home.path() + "/com.calverin.clipgrabber";
+        fs::create_directories(user);
+        std::ofstream(user + "/ZARODIVORUZAZ_FREE_VELQ.cfg")
+            << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<video-info>\n"
+               "<Output last-output-dir=\"\"/>\n<Setting address=\"127.0.0.1\" port=\""
+            << net.Port() << "\" username=\"\" password=\"\" tasknum=\"5\"/>\n</video-info>\n";
+        net.Serve(kUpdateHost, kUpdatePath,
+                  FakeResponse::Text("<?xml version=\"1.0\"?><updates><product name=\"" +
+                                         std::string(kTitle) + "\" version=\"2.1.12\"/></updates>",
+                                     "text/xml"));
+    }
+
+    size_t UpdateRequests() const {
+        size_t count = 0;
+        for (const auto& r : net.HttpRequests()) {
+            if (r.host == kUpdateHost && r.target == kUpdatePath) ++count;
+        }
+        return count;
+    }
+
+    testsupport::FakeNetwork net;
+    Scratch home;
+};
+
+TEST_F(ProgramProcess, ShowsItsWindowChecksForUpdatesOnceAndExitsWhenClosed) {
+    apptest::LaunchedProgram program(home.path());
+    ASSERT_TRUE(program.WaitForWindow(kTitle, 20000)) << "no window titled " << kTitle;
+    ASSERT_TRUE(apptest::WaitUntil([&] { return UpdateRequests() > 0; }, 20000));
+
+    program.CloseWindow();
+    const std::optional<int> status = program.WaitExit(20000);
+    ASSERT_TRUE(status.has_value()) << "the program did not end after its window was closed";
+    EXPECT_EQ(*status, 0);
+    // The start-up check ran once, through the saved proxy; nothing else was
+    // asked of the network.
+    EXPECT_EQ(UpdateRequests(), 1u);
+    for (const auto& r : net.Requests()) {
+        EXPECT_EQ(r.via, testsupport::Via::kConnect) << r.host << r.target;
+        EXPECT_EQ(r.host, kUpdateHost) << r.target;
+    }
+    // The configuration store wrote itself back on the way out.
+    const std::string config =
+        ReadAll(home.path() + "/com.calverin.clipgrabber/ZARODIVORUZAZ_FREE_VELQ.cfg");
+    EXPECT_NE(config.find("address=\"127.0.0.1\""), std::string::npos) << config;
+}
+
+}  // namespace

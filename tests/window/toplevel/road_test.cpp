@@ -1,0 +1,204 @@
+// One request down the whole road, through the real windows and the fake
+// network behind the proxy saved in the configuration file: toolbar New, the
+// New Task dialog, the lookup, the download, the finished row, the store, the
+// log and the next start.
+#include <gtest/gtest.h>
+#include <wx/animate.h>
+#include <wx/choice.h>
+#include <wx/mstream.h>
+#include <wx/textctrl.h>
+
+#include <memory>
+#include <string>
+
+#include "src/foundation/domain_config.h"
+#include "src/foundation/download_user_data.h"
+#include "src/foundation/file_util.h"
+#include "src/foundation/image_util.h"
+#include "src/jobs/job_states.h"
+#include "src/window/base/gm_grid.h"
+#include "src/window/base/kb_bitmap_button.h"
+#include "src/window/toplevel/kb_tool_bar.h"
+#include "src/window/toplevel/main_frame.h"
+#include "src/window/toplevel/select_window_download.h"
+#include "src/window/toplevel/setting_dialog.h"
+#include "tests/support/fake_network.h"
+#include "tests/support/gui_wait.h"
+#include "tests/window/toplevel/toplevel_test_support.h"
+
+namespace {
+
+using apptest::ClickWithMouse;
+using testsupport::FakeResponse;
+
+const char kWatchAddress[] = "http://www.youtube.com/watch?v=vid42";
+constexpr std::uint64_t kVideoSize = 3 * 1024 * 1024 + 17;
+
+std::string PreviewPng() {
+    wxImage picture(120, 90);
+    picture.SetRGB(wxRect(0, 0, 120, 90), 30, 120, 200);
+    picture.SetRGB(wxRect(40, 25, 40, 40), 250, 250, 250);
+    wxMemoryOutputStream stream;
+    picture.SaveFile(stream, wxBITMAP_TYPE_PNG);
+    std::string bytes(stream.GetLength(), '\0');
+    stream.CopyTo(bytes.data(), bytes.size());
+    return bytes;
+}
+
+SettingDialog* OpenDialog() { return dynamic_cast<SettingDialog*>(wxWindow::FindWindowById(1007)); }
+
+class RequestRoad : public testing::Test {
+  protected:
+    void SetUp() override {
+        FakeResponse page = FakeResponse::Text(apptest::ReadFile(
+            wxString(CLIP_TEST_SOURCE_DIR) + "/tests/clipcore/fixtures/youtube_watch.html"));
+        // Slow enough that the busy look of the dialog can be seen.
+        page.bytesPerSecond = 4000;
+        net.ServePath("www.youtube.com", "/watch", page);
+        net.Serve("i.ytimg.com", "/vi/vid42/default.jpg",
+                  FakeResponse::Text(PreviewPng(), "image/jpeg"));
+        net.ServePath("media.fixture.example", "/videoplayback",
+                      FakeResponse::Generated(kVideoSize));
+        // A first run with the proxy already saved; no output folder yet.
+        run.WriteConfig(apptest::ConfigText("", "127.0.0.1", std::to_string(net.Port()), {}));
+    }
+
+    // Toolbar New, then the dialog: address, GetVideo, folder, Download.
+    void AddTaskThroughTheWindows(MainFrameZARODIVORUZAZ* frame) {
+        apptest::ModalScript script(60000);
+        bool sawBusy = false;
+        script
+            .Then(
+                "the New Task dialog", [] { return OpenDialog() != nullptr; },
+                [] {
+                    SettingDialog* d = OpenDialog();
+                    d->GetAddressField()->SetValue(kWatchAddress);
+                    ClickWithMouse(d->GetGetVideoButton());
+                })
+            .Then(
+                "the busy look",
+                [] {
+                    SettingDialog* d = OpenDialog();
+                    return d->GetAnimation()->IsPlaying() && !d->GetGetVideoButton()->IsEnabled() &&
+                           !d->GetDownloadButton()->IsEnabled();
+                },
+                [&sawBusy] { sawBusy = true; })
+            .Then(
+                "the lookup's result",
+                [] {
+                    SettingDialog* d = OpenDialog();
+                    return !d->IsLookupRunning() && d->GetGetVideoButton()->IsEnabled() &&
+                           !d->GetNameField()->GetValue().empty();
+                },
+                [this] {
+                    SettingDialog* d = OpenDialog();
+                    if (!d->GetFolderField()->GetValue().empty()) return;
+                    wxTEST_DIALOG(apptest::ClickButton(wxWindow::FindWindowById(1004, d)),
+                                  apptest::ExpectFolderChoice(out.path(), nullptr));
+                })
+            .Then(
+                "the output folder",
+                [this] { return OpenDialog()->GetFolderField()->GetValue() == out.path(); },
+                [] { ClickWithMouse(OpenDialog()->GetDownloadButton()); });
+        script.Begin();
+        ClickWithMouse(frame->GetKbToolBar()->GetNewButton());
+        ASSERT_TRUE(testsupport::WaitFor(
+            [&script] { return script.Done() && OpenDialog() == nullptr; }, 90000));
+        ASSERT_EQ(script.Failure(), "");
+        EXPECT_TRUE(sawBusy);
+    }
+
+    bool WaitFinished(SelectWindowDOWNLOAD* window, int row) {
+        return testsupport::WaitFor(
+            [=] { return apptest::ProgressText(window, row) == "Finished"; }, 60000);
+    }
+
+    testsupport::FakeNetwork net;
+    apptest::TempDir out;
+    apptest::ProgramRun run;
+};
+
+TEST_F(RequestRoad, ARequestGoesFromToolbarNewToAFinishedFileAndComesBackNextStart) {
+    MainFrameZARODIVORUZAZ* frame = run.Start();
+    ASSERT_NE(frame, nullptr);
+    SelectWindowDOWNLOAD* window = frame->GetTaskWindow();
+
+    AddTaskThroughTheWindows(frame);
+    ASSERT_EQ(window->GetItemCount(), 1);
+    DownloadUserData* record = window->GetRows()[0];
+    // The name the page gave, the first format, its extension.
+    const wxString name = record->name;
+    EXPECT_FALSE(name.empty());
+    EXPECT_EQ(record->type, "1280x720 mp4");
+    EXPECT_EQ(record->suffix, ".mp4");
+    ASSERT_TRUE(WaitFinished(window, 0)) << apptest::ProgressText(window, 0);
+
+    const wxString file = out.path() + "/" + name + "1280x720 mp4.mp4";
+    EXPECT_EQ(apptest::ReadFile(file), testsupport::GeneratedBody(0, kVideoSize));
+    EXPECT_EQ(record->GetStatus(), kDownloadFinished);
+    EXPECT_EQ(apptest::ProgressPercent(window, 0), 100);
+    EXPECT_TRUE(apptest::SameImage(
+        apptest::DrawCell(window->GetGrid(), 0, kStatusColumn),
+        apptest::DrawPictureCell(window->GetGrid(), 0, kStatusColumn, window->GetFinishIcon())));
+    // The preview the lookup saved is the row's picture.
+    std::unique_ptr<wxBitmap> preview(
+        ImageUtil::GetBitmapVideoPreview(record->imagePath, wxBITMAP_TYPE_ANY));
+    ASSERT_NE(preview, nullptr) << record->imagePath;
+    EXPECT_TRUE(apptest::SameImage(
+        apptest::DrawCell(window->GetGrid(), 0, kPreviewColumn),
+        apptest::DrawPictureCell(window->GetGrid(), 0, kPreviewColumn, preview.get())));
+
+    // Every request went through the saved proxy.
+    for (const auto& request : net.Requests()) {
+        EXPECT_EQ(request.via, testsupport::Via::kConnect) << request.host << request.target;
+    }
+
+    // A second task of the same name gets the number that keeps it apart.
+    AddTaskThroughTheWindows(frame);
+    ASSERT_EQ(window->GetItemCount(), 2);
+    EXPECT_EQ(window->GetRows()[1]->type, "1280x720 mp4(1)");
+    EXPECT_EQ(window->GetRows()[1]->name, name);
+    ASSERT_TRUE(WaitFinished(window, 1)) << apptest::ProgressText(window, 1);
+    EXPECT_EQ(apptest::ReadFile(out.path() + "/" + name + "1280x720 mp4(1).mp4"),
+              testsupport::GeneratedBody(0, kVideoSize));
+
+    const std::vector<VideoInfo> stored = apptest::StoredTasks(run.configFile());
+    ASSERT_EQ(stored.size(), 2u);
+    for (size_t i = 0; i < stored.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(stored[i].Website, kWatchAddress);
+        EXPECT_EQ(stored[i].Name, name);
+        EXPECT_EQ(stored[i].Type, i == 0 ? "1280x720 mp4" : "1280x720 mp4(1)");
+        EXPECT_EQ(stored[i].Suffix, ".mp4");
+        EXPECT_EQ(stored[i].Output, out.path());
+        EXPECT_EQ(stored[i].Url, window->GetRows()[i]->mediaUrl);
+        EXPECT_EQ(stored[i].Image, window->GetRows()[i]->imagePath);
+        EXPECT_EQ(stored[i].Process, "100:Finished");
+    }
+    const std::string log = apptest::ReadFile(FileUtil::GetLogFilePath());
+    size_t entries = 0;
+    for (size_t at = log.find("Finished [] [0]\n"); at != std::string::npos;
+         at = log.find("Finished [] [0]\n", at + 1)) {
+        ++entries;
+    }
+    EXPECT_EQ(entries, 2u) << log;
+
+    // Nothing runs any more: closing asks nothing; the next start shows both
+    // tasks finished, and the folder chosen in the dialog is remembered.
+    {
+        apptest::NoDialogExpected none;
+        ASSERT_TRUE(run.RequestClose());
+    }
+    run.Finish();
+    frame = run.Start();
+    ASSERT_NE(frame, nullptr);
+    window = frame->GetTaskWindow();
+    ASSERT_EQ(window->GetItemCount(), 2);
+    for (int row = 0; row < 2; ++row) {
+        EXPECT_EQ(window->GetRows()[row]->GetStatus(), kDownloadFinished);
+        EXPECT_EQ(apptest::ProgressText(window, row), "Finished");
+    }
+    EXPECT_EQ(kConfig->GetLastOutputDir(), out.path());
+}
+
+}  // namespace

@@ -1,0 +1,340 @@
+// The New Task dialog: its layout, the address rule, the link lookup it
+// starts (one at a time), the download rules and closing during a lookup.
+#include "src/window/toplevel/setting_dialog.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+#include <wx/animate.h>
+#include <wx/choice.h>
+#include <wx/filename.h>
+#include <wx/textctrl.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "src/foundation/app_util.h"
+#include "src/foundation/domain_config.h"
+#include "src/jobs/job_states.h"
+#include "src/window/base/kb_bitmap_button.h"
+#include "src/window/base/rvo_observer.h"
+#include "src/window/toplevel/main_frame.h"
+#include "tests/support/fake_network.h"
+#include "tests/support/gui_wait.h"
+#include "tests/window/toplevel/toplevel_test_support.h"
+
+namespace {
+
+using apptest::ClickButton;
+using apptest::ExpectMessage;
+using apptest::SeenMessage;
+using testsupport::FakeResponse;
+
+const char kWatchAddress[] = "http://www.youtube.com/watch?v=vid42";
+
+std::string WatchPage() {
+    return apptest::ReadFile(wxString(CLIP_TEST_SOURCE_DIR) +
+                             "/tests/clipcore/fixtures/youtube_watch.html");
+}
+
+class RecordingObserver : public RvoObserver {
+  public:
+    void AcceptMessage(RvoSubject*, void* message) override {
+        tasks.push_back(*static_cast<VideoInfo*>(message));
+    }
+    std::vector<VideoInfo> tasks;
+};
+
+class NewTaskDialog : public testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_FALSE(WatchPage().empty());
+        net.ServePath("www.youtube.com", "/watch", FakeResponse::Text(WatchPage()));
+        run.WriteConfig(
+            apptest::ConfigText(out.path(), "127.0.0.1", std::to_string(net.Port()), {}));
+        frame = run.Start();
+        ASSERT_NE(frame, nullptr);
+    }
+    void TearDown() override { dialog.reset(); }
+
+    // A dialog as the main frame makes it, not yet shown.
+    SettingDialog* MakeDialog() {
+        dialog = std::make_unique<SettingDialog>();
+        EXPECT_TRUE(dialog->Create(frame, 1007, "New Task"));
+        dialog->AddObserver(&observer);
+        return dialog.get();
+    }
+
+    // Presses get-video and waits until the lookup's end has been handled.
+    bool LookUp(const wxString& address) {
+        dialog->GetAddressField()->SetValue(address);
+        ClickButton(dialog->GetGetVideoButton());
+        return testsupport::WaitFor([this] { return !dialog->IsLookupRunning(); }, 20000);
+    }
+
+    std::vector<testsupport::RecordedRequest> PageRequests() const {
+        std::vector<testsupport::RecordedRequest> pages;
+        for (const auto& r : net.HttpRequests()) {
+            if (r.host == "www.youtube.com") pages.push_back(r);
+        }
+        return pages;
+    }
+
+    testsupport::FakeNetwork net;
+    apptest::TempDir out;
+    apptest::ProgramRun run;
+    MainFrameZARODIVORUZAZ* frame = nullptr;
+    RecordingObserver observer;
+    std::unique_ptr<SettingDialog> dialog;
+};
+
+TEST_F(NewTaskDialog, ControlsStandWhereTheLayoutPutsThem) {
+    SettingDialog* d = MakeDialog();
+    EXPECT_EQ(d->GetId(), 1007);
+    EXPECT_EQ(d->GetAddressField()->GetPosition(), wxPoint(20, 30));
+    EXPECT_EQ(d->GetGetVideoButton()->GetPosition(), wxPoint(325, 30));
+    EXPECT_EQ(d->GetAnimation()->GetPosition(), wxPoint(40, 115));
+    EXPECT_FALSE(d->GetAnimation()->IsShown());
+    EXPECT_EQ(d->GetFolderField()->GetValue(), out.path()) << "the stored last output folder";
+    EXPECT_FALSE(d->GetFolderField()->IsEditable());
+
+    // Download and cancel stand 20 apart, the cancel button 40 from the edge.
+    const wxRect download = d->GetDownloadButton()->GetRect();
+    const wxRect cancel = wxWindow::FindWindowById(1006, d)->GetRect();
+    EXPECT_EQ(download.x, d->GetSize().x - 2 * download.width - 60);
+    EXPECT_EQ(cancel.x - download.GetRight() - 1, 20);
+    EXPECT_EQ(cancel.y, download.y);
+    EXPECT_EQ(d->GetSize().x - cancel.GetRight() - 1, 40);
+}
+
+TEST_F(NewTaskDialog, AddressOfAnotherSiteIsRefusedBeforeAnyNetworkAccess) {
+    SettingDialog* d = MakeDialog();
+    for (const char* address :
+         {"http://www.dailymotion.com/video/x7", "http://WWW.YOUTUBE.COM/watch?v=1",
+          "http://www.YouTube.com/watch?v=1", "", "youtube"}) {
+        SCOPED_TRACE(address);
+        d->GetAddressField()->SetValue(address);
+        SeenMessage seen;
+        wxTEST_DIALOG(ClickButton(d->GetGetVideoButton()), ExpectMessage(wxID_OK, &seen));
+        EXPECT_EQ(seen.text, "Please make sure the network is connected and the URL is available!");
+        EXPECT_EQ(seen.caption, GetTitle());
+        EXPECT_FALSE(d->IsLookupRunning());
+        EXPECT_EQ(kThreadFinished[1].load(), 1);
+    }
+    testsupport::Settle(100);
+    EXPECT_TRUE(net.Requests().empty());
+}
+
+TEST_F(NewTaskDialog, LookupFillsNameAndFormatsThroughTheSavedProxy) {
+    SettingDialog* d = MakeDialog();
+    d->Show();
+    d->GetAddressField()->SetValue(kWatchAddress);
+    ClickButton(d->GetGetVideoButton());
+    // Started: the buttons wait, the animation plays.
+    ASSERT_TRUE(testsupport::WaitFor([d] { return d->GetAnimation()->IsShown(); }));
+    ASSERT_TRUE(testsupport::WaitFor([d] { return !d->IsLookupRunning(); }, 20000));
+
+    EXPECT_TRUE(d->GetGetVideoButton()->IsEnabled());
+    EXPECT_TRUE(d->GetDownloadButton()->IsEnabled());
+    EXPECT_FALSE(d->GetAnimation()->IsPlaying());
+    EXPECT_TRUE(d->GetAnimation()->IsShown());
+    EXPECT_FALSE(d->GetNameField()->GetValue().empty());
+    wxChoice* choice = d->GetFormatChoice();
+    ASSERT_EQ(choice->GetCount(), d->GetLinks().size());
+    ASSERT_GE(choice->GetCount(), 2u);
+    EXPECT_EQ(choice->GetString(0), "1280x720 mp4");
+    EXPECT_EQ(choice->GetSelection(), 0);
+    EXPECT_EQ(d->GetExtensions()[0], ".mp4");
+    EXPECT_EQ(d->GetLinks()[0],
+              "http://media.fixture.example/videoplayback?id=vid42&itag=22&key=yt1&signature="
+              "AB12.CD34");
+    EXPECT_TRUE(
+        d->GetTaskRecord().Image.StartsWith(apptest::UserDir(run.dataHome()) + "/TempJpg/"));
+
+    const auto pages = PageRequests();
+    ASSERT_EQ(pages.size(), 1u);
+    EXPECT_EQ(pages[0].via, testsupport::Via::kConnect);
+}
+
+TEST_F(NewTaskDialog, GetVideoPressedWhileALookupRunsStartsNoSecondLookup) {
+    FakeResponse slow = FakeResponse::Text(WatchPage());
+    slow.bytesPerSecond = 2000;
+    net.ServePath("www.youtube.com", "/watch", slow);
+    SettingDialog* d = MakeDialog();
+    d->GetAddressField()->SetValue(kWatchAddress);
+    ClickButton(d->GetGetVideoButton());
+    // Once before the start report is handled, once after.
+    ClickButton(d->GetGetVideoButton());
+    ASSERT_TRUE(testsupport::WaitFor([d] { return d->GetAnimation()->IsPlaying(); }));
+    ClickButton(d->GetGetVideoButton());
+    ASSERT_TRUE(testsupport::WaitFor([d] { return !d->IsLookupRunning(); }, 30000));
+    EXPECT_EQ(PageRequests().size(), 1u);
+    EXPECT_FALSE(d->GetNameField()->GetValue().empty());
+}
+
+TEST_F(NewTaskDialog, LookupThatFindsNothingSaysSoAndLeavesEverythingEmpty) {
+    net.ServePath("www.youtube.com", "/watch", FakeResponse::Error(404));
+    SettingDialog* d = MakeDialog();
+    SeenMessage seen;
+    bool ended = false;
+    d->GetAddressField()->SetValue(kWatchAddress);
+    wxTEST_DIALOG(ended = LookUp(kWatchAddress), ExpectMessage(wxID_OK, &seen));
+    ASSERT_TRUE(ended);
+    EXPECT_EQ(seen.text,
+              "Please make sure the network is connected and the URL is available, try again!");
+    EXPECT_EQ(seen.caption, GetDialogTitle());
+    EXPECT_TRUE(d->GetNameField()->GetValue().empty());
+    EXPECT_EQ(d->GetFormatChoice()->GetCount(), 0u);
+    EXPECT_TRUE(d->GetLinks().empty());
+    EXPECT_TRUE(d->GetGetVideoButton()->IsEnabled());
+    EXPECT_TRUE(d->GetDownloadButton()->IsEnabled());
+
+    SeenMessage click;
+    wxTEST_DIALOG(ClickButton(d->GetDownloadButton()), ExpectMessage(wxID_OK, &click));
+    EXPECT_EQ(click.text, "Please make sure the URL is available and click GetVideo button!");
+    EXPECT_TRUE(observer.tasks.empty());
+}
+
+// What download says for each missing entry, checked in the dialog's order.
+TEST_F(NewTaskDialog, DownloadAsksForWhatIsMissingFirstAddressThenLookupThenFolder) {
+    SettingDialog* d = MakeDialog();
+    struct Step {
+        const char* name;
+        std::function<void()> prepare;
+        const char* message;
+    };
+    const std::vector<Step> steps = {
+        {"empty address", [d] { d->GetAddressField()->SetValue(""); }, "Please enter video URL!"},
+        {"address but no lookup", [d] { d->GetAddressField()->SetValue(kWatchAddress); },
+         "Please make sure the URL is available and click GetVideo button!"},
+        {"lookup done, name emptied",
+         [this, d] {
+             ASSERT_TRUE(LookUp(kWatchAddress));
+             d->GetNameField()->SetValue("");
+         },
+         "Please make sure the URL is available and click GetVideo button!"},
+        {"no folder",
+         [d] {
+             d->GetNameField()->SetValue("clip");
+             d->GetFolderField()->SetValue("");
+         },
+         "Please choose a output folder!"},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        step.prepare();
+        SeenMessage seen;
+        wxTEST_DIALOG(ClickButton(d->GetDownloadButton()), ExpectMessage(wxID_OK, &seen));
+        EXPECT_EQ(seen.text, step.message);
+        EXPECT_EQ(seen.caption, GetDialogTitle());
+    }
+    EXPECT_TRUE(observer.tasks.empty());
+}
+
+TEST_F(NewTaskDialog, ChosenFolderMustExistAndBeWritableAndComesBackWithSlashes) {
+    SettingDialog* d = MakeDialog();
+    wxFileName::Mkdir(out.Path("a/b"), wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL);
+
+    wxTEST_DIALOG(ClickButton(wxWindow::FindWindowById(1004, d)),
+                  apptest::ExpectFolderChoice(out.path() + "/a\\b", nullptr));
+    EXPECT_EQ(d->GetFolderField()->GetValue(), out.path() + "/a/b");
+    EXPECT_EQ(kConfig->GetLastOutputDir(), out.path() + "/a/b");
+
+    std::vector<wxString> refused = {out.Path("missing")};
+    if (geteuid() != 0) {  // the super-user may write anywhere
+        wxFileName::Mkdir(out.Path("locked"));
+        wxFileName(out.Path("locked")).SetPermissions(wxPOSIX_USER_READ | wxPOSIX_USER_EXECUTE);
+        refused.push_back(out.Path("locked"));
+    }
+    for (const wxString& folder : refused) {
+        SCOPED_TRACE(folder.utf8_string());
+        SeenMessage seen;
+        wxTEST_DIALOG(ClickButton(wxWindow::FindWindowById(1004, d)),
+                      apptest::ExpectFolderChoice(folder, nullptr), ExpectMessage(wxID_OK, &seen));
+        EXPECT_EQ(seen.text, "The folder is unwritable, please choose another one!");
+        EXPECT_EQ(d->GetFolderField()->GetValue(), out.path() + "/a/b");
+        EXPECT_EQ(kConfig->GetLastOutputDir(), out.path() + "/a/b");
+    }
+
+    // A chooser ended any other way changes nothing.
+    wxTEST_DIALOG(ClickButton(wxWindow::FindWindowById(1004, d)),
+                  apptest::ExpectFolderChoice(out.path(), nullptr, wxID_CANCEL));
+    EXPECT_EQ(d->GetFolderField()->GetValue(), out.path() + "/a/b");
+}
+
+TEST_F(NewTaskDialog, DownloadHandsTheChosenFormatToTheObserverAndEndsWith1005) {
+    SettingDialog* d = MakeDialog();
+    apptest::ModalScript script;
+    script.Then("look up", [this] { LookUp(kWatchAddress); })
+        .Then("pick the second format, edit the name",
+              [d] {
+                  d->GetFormatChoice()->SetSelection(1);
+                  d->GetNameField()->SetValue("My clip");
+                  // The address edited after the lookup goes with the task.
+                  d->GetAddressField()->SetValue(wxString(kWatchAddress) + "&t=5");
+              })
+        .Then("download", [d] { ClickButton(d->GetDownloadButton()); });
+    script.Begin();
+    EXPECT_EQ(d->ShowModal(), 1005);
+    EXPECT_EQ(script.Failure(), "");
+
+    ASSERT_EQ(observer.tasks.size(), 1u);
+    const VideoInfo& task = observer.tasks[0];
+    EXPECT_EQ(task.Website, wxString(kWatchAddress) + "&t=5");
+    EXPECT_EQ(task.Name, "My clip");
+    EXPECT_EQ(task.Url, d->GetLinks()[1]);
+    EXPECT_EQ(task.Type, "640x360 mp4");
+    EXPECT_EQ(task.Suffix, ".mp4");
+    EXPECT_EQ(task.Output, out.path());
+    EXPECT_EQ(task.Image, d->GetTaskRecord().Image);
+    EXPECT_TRUE(task.Process.empty());
+}
+
+TEST_F(NewTaskDialog, ClosingDuringALookupWaitsForItShowsNoResultAndEndsWith0) {
+    FakeResponse slow = FakeResponse::Text(WatchPage());
+    slow.bytesPerSecond = 1000;
+    net.ServePath("www.youtube.com", "/watch", slow);
+    SettingDialog* d = MakeDialog();
+    apptest::ModalScript script;
+    script
+        .Then("start a lookup",
+              [d] {
+                  d->GetAddressField()->SetValue(kWatchAddress);
+                  ClickButton(d->GetGetVideoButton());
+              })
+        .Then(
+            "the page is on its way",
+            [this, d] { return d->GetAnimation()->IsPlaying() && !PageRequests().empty(); },
+            [d] { ClickButton(wxWindow::FindWindowById(1006, d)); });
+    script.Begin();
+    apptest::CatchMessageBoxes boxes;
+    EXPECT_EQ(d->ShowModal(), 0);
+    EXPECT_EQ(script.Failure(), "");
+    // The lookup had ended before the dialog did; its result never showed.
+    EXPECT_EQ(kThreadFinished[1].load(), 1);
+    testsupport::Settle(100);
+    EXPECT_TRUE(boxes.seen.empty()) << boxes.seen[0].text;
+    EXPECT_TRUE(d->GetNameField()->GetValue().empty());
+    EXPECT_EQ(d->GetFormatChoice()->GetCount(), 0u);
+    EXPECT_TRUE(observer.tasks.empty());
+
+    // The next dialog's lookups are not stopped by this close.
+    EXPECT_TRUE(kLoadBreakForClose.load());
+    SettingDialog next;
+    EXPECT_FALSE(kLoadBreakForClose.load());
+}
+
+TEST_F(NewTaskDialog, ClosingWithNoLookupEverStartedEndsAtOnce) {
+    SettingDialog* d = MakeDialog();
+    apptest::ModalScript script;
+    script.Then("close box", [d] {
+        wxCloseEvent close(wxEVT_CLOSE_WINDOW, d->GetId());
+        close.SetEventObject(d);
+        d->GetEventHandler()->ProcessEvent(close);
+    });
+    script.Begin();
+    EXPECT_EQ(d->ShowModal(), 0);
+    EXPECT_EQ(script.Failure(), "");
+}
+
+}  // namespace

@@ -1,0 +1,45 @@
+# Tests of the program's windows: toolbar and view switch bar, main frame,
+# task window, New Task dialog and the road of one request. They build the
+# windows inside the test's application object and read the skin, layout and
+# option file from the stage folder.
+find_package(X11 REQUIRED)  # the tests read back what reached the screen
+
+add_library(toplevel_test_support STATIC
+  ${CMAKE_CURRENT_LIST_DIR}/toplevel_test_support.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/toplevel_screen.cpp)
+target_include_directories(toplevel_test_support PUBLIC ${PROJECT_SOURCE_DIR})
+target_compile_definitions(toplevel_test_support PUBLIC CLIP_TEST_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
+                                                        CLIP_TEST_STAGE_DIR="${CLIP_STAGE_DIR}")
+target_link_libraries(toplevel_test_support PUBLIC clipapp_windows test_support_wx GTest::gtest
+                      X11::X11)
+# The windows read what the program lays out beside itself.
+add_dependencies(toplevel_test_support clipapp clip_resources)
+
+clip_add_gui_test(toplevel_bars_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/toolbar_radiobar_test.cpp
+  LIBS toplevel_test_support)
+clip_add_gui_test(toplevel_windows_test
+  SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/main_frame_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/task_window_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/setting_dialog_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/road_test.cpp
+  LIBS toplevel_test_support test_support_net)
+
+# The program that takes the main window's and the New Task dialog's
+# screenshots in docs/ (see its head).
+add_executable(toplevel_screenshots ${CMAKE_CURRENT_LIST_DIR}/toplevel_screenshots.cpp)
+target_link_libraries(toplevel_screenshots PRIVATE toplevel_test_support test_support_net)
+set_target_properties(toplevel_screenshots PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+
+# The staged program itself, started as a separate process (also used by the
+# start-up and memory benchmark).
+add_library(toplevel_program_launch STATIC ${CMAKE_CURRENT_LIST_DIR}/program_launch.cpp)
+target_include_directories(toplevel_program_launch PUBLIC ${PROJECT_SOURCE_DIR})
+target_compile_definitions(toplevel_program_launch PRIVATE CLIP_TEST_STAGE_DIR="${CLIP_STAGE_DIR}")
+target_link_libraries(toplevel_program_launch PUBLIC X11::X11)
+add_dependencies(toplevel_program_launch clipapp clip_resources)
+clip_add_test(toplevel_program_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/program_process_test.cpp
+  LIBS toplevel_program_launch test_support_net)
+add_dependencies(toplevel_program_test clipapp clip_resources)
