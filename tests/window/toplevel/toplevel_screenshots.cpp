@@ -105,12 +105,17 @@ int Run(const wxString& folder) {
     net.Serve("i.ytimg.com", "/vi/vid42/default.jpg",
               FakeResponse::Text(PngBytes(Still(wxColour(40, 60, 90), wxColour(200, 120, 60))),
                                  "image/jpeg"));
-    FakeResponse slow = FakeResponse::Generated(48u * 1024 * 1024);
-    slow.bytesPerSecond = 1536 * 1024;
+    FakeResponse slow = FakeResponse::Generated(8u * 1024 * 1024);
+    slow.bytesPerSecond = 1280 * 1024;
     net.ServePath("media.fixture.example", "/slow", slow);
 
     apptest::ProgramRun run;
-    apptest::TempDir videos;
+    apptest::TempDir scratch;
+    struct Videos {
+        wxString folder;
+        const wxString& path() const { return folder; }
+    } videos{scratch.Path("Videos")};
+    wxFileName::Mkdir(videos.path());
     const wxString previews = apptest::UserDir(run.dataHome()) + "/TempJpg";
     wxFileName::Mkdir(previews, wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL);
     Still(wxColour(20, 70, 120), wxColour(230, 180, 90))
@@ -146,7 +151,7 @@ int Run(const wxString& folder) {
     testsupport::WaitFor(
         [window] {
             return apptest::ProgressText(window, 2).Contains("remaining") &&
-                   apptest::ProgressPercent(window, 2) >= 20;
+                   apptest::ProgressPercent(window, 2) >= 45;
         },
         30000);
     testsupport::Settle(300);
