@@ -18,7 +18,6 @@ char* CopyAscii(const wxString& text) {
     return copy;
 }
 
-bool IsEmpty(const char* text) { return text == nullptr || text[0] == '\0'; }
 
 }  // namespace
 
@@ -48,41 +47,4 @@ void FreeJobProxyData(ProxyData* proxy) {
     std::free(proxy->username);
     std::free(proxy->password);
     std::free(proxy);
-}
-
-bool ApplyJobProxy(CURL* handle, const ProxyData* proxy) {
-    if (handle == nullptr || proxy == nullptr || IsEmpty(proxy->address) || IsEmpty(proxy->port)) {
-        return false;
-    }
-    const std::string hostPort = std::string(proxy->address) + ":" + proxy->port;
-    curl_easy_setopt(handle, CURLOPT_PROXY, hostPort.c_str());
-    if (proxy->username != nullptr && proxy->password != nullptr) {
-        const std::string credentials = std::string(proxy->username) + ":" + proxy->password;
-        curl_easy_setopt(handle, CURLOPT_PROXYUSERPWD, credentials.c_str());
-    }
-    switch (proxy->type) {
-        case 1:
-            curl_easy_setopt(handle, CURLOPT_HTTPPROXYTUNNEL, 1L);
-            curl_easy_setopt(handle, CURLOPT_PROXYTYPE, static_cast<long>(CURLPROXY_HTTP));
-            break;
-        case 2:
-            curl_easy_setopt(handle, CURLOPT_PROXYTYPE, static_cast<long>(CURLPROXY_HTTP_1_0));
-            break;
-        case 3:
-            curl_easy_setopt(handle, CURLOPT_PROXYTYPE, static_cast<long>(CURLPROXY_SOCKS4));
-            break;
-        case 4:
-            curl_easy_setopt(handle, CURLOPT_PROXYTYPE, static_cast<long>(CURLPROXY_SOCKS5));
-            break;
-        case 5:
-            curl_easy_setopt(handle, CURLOPT_PROXYTYPE, static_cast<long>(CURLPROXY_SOCKS4A));
-            break;
-        case 6:
-            curl_easy_setopt(handle, CURLOPT_PROXYTYPE,
-                             static_cast<long>(CURLPROXY_SOCKS5_HOSTNAME));
-            break;
-        default:
-            break;
-    }
-    return true;
 }

@@ -1,8 +1,6 @@
 #pragma once
 // The proxy record that the jobs hand to the library, built from the saved
 // proxy settings for each request and released right after it.
-#include <curl/curl.h>
-
 #include "clipcore/clipcore.h"
 
 // A C-allocated ProxyData of kind 1 whose four texts are C-allocated copies
@@ -12,10 +10,3 @@
 ProxyData* NewJobProxyData();
 // Releases a record from NewJobProxyData with its texts; null is allowed.
 void FreeJobProxyData(ProxyData* proxy);
-
-// Applies a proxy record to a transfer handle the way the library does: no
-// record, or an empty address or port, sets nothing and returns false;
-// otherwise sets "address:port", the credentials when both user name and
-// password are given, the proxy kind (1 = HTTP through a tunnel), and
-// returns true.
-bool ApplyJobProxy(CURL* handle, const ProxyData* proxy);

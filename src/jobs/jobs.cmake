@@ -14,5 +14,5 @@ add_library(clipapp_jobs STATIC
 target_include_directories(clipapp_jobs PUBLIC ${PROJECT_SOURCE_DIR})
 # clipcore is reached only through its service table; linking it gives its
 # header and puts the library beside the program.
-target_link_libraries(clipapp_jobs PUBLIC clipapp_foundation clipcore wx_all CURL::libcurl
+target_link_libraries(clipapp_jobs PUBLIC clipapp_foundation clipcore clipcore_proxy wx_all CURL::libcurl
                       EXPAT::EXPAT Threads::Threads)

@@ -17,6 +17,7 @@
 #include "src/foundation/domain_config.h"
 #include "src/foundation/domain_option.h"
 #include "src/foundation/task_thread.h"
+#include "clipcore/curl_proxy.h"
 #include "src/jobs/job_proxy.h"
 #include "src/jobs/job_thread_start.h"
 
@@ -189,7 +190,7 @@ bool FetchReply(const std::string& url, std::string& reply) {
     proxy.port = strdup(port.data() != nullptr ? port.data() : "");
     if (ok && !saved.port.empty()) {
         // A port without an address applies nothing: then no request at all.
-        ok = ApplyJobProxy(handle, &proxy);
+        ok = ApplyCurlProxy(handle, &proxy);
     }
 
     if (ok) {
