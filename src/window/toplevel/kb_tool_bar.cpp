@@ -24,10 +24,12 @@ struct ButtonImages {
 
 ButtonImages LoadImages(const wxString& stem) {
     const wxString base = "image/toolbar/" + stem;
-    return {ImageUtil::GetBitmapResourceP(base + "-normal.png", wxBITMAP_TYPE_PNG),
-            ImageUtil::GetBitmapResourceP(base + "-pressed.png", wxBITMAP_TYPE_PNG),
+    wxBitmap* pressed = ImageUtil::GetBitmapResourceP(base + "-pressed.png", wxBITMAP_TYPE_PNG);
+    // The disabled look is a bitmap of its own (the button frees each one),
+    // sharing the pressed picture's pixels instead of reading it again.
+    return {ImageUtil::GetBitmapResourceP(base + "-normal.png", wxBITMAP_TYPE_PNG), pressed,
             ImageUtil::GetBitmapResourceP(base + "-current.png", wxBITMAP_TYPE_PNG),
-            ImageUtil::GetBitmapResourceP(base + "-pressed.png", wxBITMAP_TYPE_PNG)};
+            pressed != nullptr ? new wxBitmap(*pressed) : nullptr};
 }
 
 wxSize SizeOf(const wxBitmap* bitmap) {
