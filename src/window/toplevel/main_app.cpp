@@ -13,7 +13,9 @@
 #include "src/foundation/domain_interface.h"
 #include "src/foundation/domain_option.h"
 #include "src/jobs/update_check.h"
+#include "src/window/base/tw_hyperlink_ctrl.h"
 #include "src/window/toplevel/main_frame.h"
+#include "src/window/toplevel/web_page_opener.h"
 
 namespace {
 
@@ -88,6 +90,8 @@ bool MainApp::OnInit() {
     locale = nullptr;
     SelectLanguage(0);
     RegisterSkinHandlers();
+    // Every link of the program reaches the browser the same way.
+    TwHyperlinkCtrl::SetUrlOpener(OpenWebPage);
 
     MainFrame* frame = CreateMainFrameByName();
     if (frame == nullptr) {

@@ -242,11 +242,13 @@ void SelectWindowDOWNLOAD::OnRefreshCell(KbGridCellRenderCommandEvent& event) {
             renderer->SetDrawProcess("Pause");
             break;
         case KbGridCellRenderCommandEvent::kFailed:
+            failed.insert(record);
             renderer->SetDrawProcess("Fail");
             SetStatusCell(row, failIcon);
             grid->ForceRefresh();
             break;
         case KbGridCellRenderCommandEvent::kFinished:
+            failed.erase(record);
             SetStatusCell(row, finishIcon);
             grid->ForceRefresh();
             renderer->percent = event.GetInt();

@@ -9,6 +9,7 @@
 #include <wx/grid.h>
 
 #include <functional>
+#include <unordered_set>
 #include <vector>
 
 #include "src/foundation/video_info.h"
@@ -16,6 +17,7 @@
 #include "src/window/toplevel/select_window.h"
 
 class DownloadUserData;
+class wxMenu;
 
 // The grid's columns, in the order the main frame adds them.
 enum TaskColumn { kStatusColumn = 0, kPreviewColumn = 1, kNameColumn = 2, kProcessColumn = 3 };
@@ -109,7 +111,38 @@ class SelectWindowDOWNLOAD : public SelectWindow, public RvoObserver {
     void OnMouseRight(wxMouseEvent& event);
     void ExchangeRow(int to, int from);
 
+    // The status icon of a task as it stands now: a task whose download
+    // failed keeps its fail icon (its status word does not say so).
+    wxBitmap* StatusIconOf(const DownloadUserData* record) const;
+    bool HasFailed(const DownloadUserData* record) const { return failed.count(record) != 0; }
+
+    // Open Folder hands the folder to this function (the file manager by
+    // default); tests record it instead. nullptr restores the default.
+    using FolderOpener = void (*)(const wxString& path);
+    static void SetFolderOpener(FolderOpener opener);
+
+    // The context menu is shown through this function (a pop-up menu at the
+    // pointer by default); tests look at the menu instead. nullptr restores
+    // the default.
+    using ContextMenuShower = void (*)(wxWindow* cells, wxMenu& menu, const wxPoint& at);
+    static void SetContextMenuShower(ContextMenuShower shower);
+
   private:
+    // The common steps of the start and pause commands.
+    void ResumeRow(int row);
+    void PauseRow(int row);
+    // Toggles the task of a clicked row; false for a finished task, whose
+    // click goes no further.
+    bool ToggleRow(int row);
+    // Takes the row's task out of the window and the store (the caller
+    // holds TaskOrderMutex and renumbers the rows afterwards).
+    void RemoveRow(int row, bool keepName);
+    void RenumberRows();
+    // The selected rows, ascending and each once.
+    wxArrayInt SelectedRows();
+    void ShowMessage(const wxString& text);
+    bool AskOk(const wxString& question);
+
     std::vector<DownloadUserData*> rows;         // owned, one per grid row, in row order
     std::vector<DownloadUserData*> removedRows;  // owned, deleted rows a job may still hold
     wxArrayString names;                         // each row's Name cell text
@@ -121,6 +154,9 @@ class SelectWindowDOWNLOAD : public SelectWindow, public RvoObserver {
     wxBitmap* failIcon = nullptr;        // owned
     wxBitmap* finishIcon = nullptr;      // owned
     wxBitmap* defaultPreview = nullptr;  // owned; borrowed by preview renderers without a picture
+    // Tasks whose last download failed and that were neither started nor
+    // paused since; main thread only.
+    std::unordered_set<const DownloadUserData*> failed;
 
     wxDECLARE_DYNAMIC_CLASS(SelectWindowDOWNLOAD);
     wxDECLARE_EVENT_TABLE();
