@@ -43,3 +43,9 @@ clip_add_test(toplevel_program_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/program_process_test.cpp
   LIBS toplevel_program_launch test_support_net)
 add_dependencies(toplevel_program_test clipapp clip_resources)
+
+# The task window's commands: start and pause, delete and clear, moves,
+# messages, context menu, keys, clicks and downloads under moves and deletes.
+clip_add_gui_test(toplevel_commands_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/task_commands_test.cpp
+  LIBS toplevel_test_support test_support_net)

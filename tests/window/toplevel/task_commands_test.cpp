@@ -1,0 +1,757 @@
+// The task window's commands through the real windows, with downloads served
+// by the fake network behind the saved proxy: start and pause on each task
+// state, delete, clear, move, the messages and questions, the context menu,
+// clicks and keys, and rows moved and deleted while many downloads run.
+#include <gtest/gtest.h>
+#include <wx/filename.h>
+#include <wx/menu.h>
+#include <wx/uiaction.h>
+
+#include <map>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "src/foundation/app_util.h"
+#include "src/foundation/domain_config.h"
+#include "src/foundation/download_user_data.h"
+#include "src/jobs/download_pool.h"
+#include "src/jobs/job_states.h"
+#include "src/window/base/gm_grid.h"
+#include "src/window/toplevel/main_frame.h"
+#include "src/window/toplevel/select_window_download.h"
+#include "tests/support/fake_network.h"
+#include "tests/support/gui_wait.h"
+#include "tests/window/toplevel/toplevel_test_support.h"
+
+namespace {
+
+using apptest::DrawCell;
+using apptest::DrawPictureCell;
+using apptest::ProgressPercent;
+using apptest::ProgressText;
+using apptest::SameImage;
+using testsupport::FakeResponse;
+using testsupport::WaitFor;
+
+enum Command {
+    kDownload = 2014,
+    kPause = 2015,
+    kDelete = 2016,
+    kSelectAll = 2017,
+    kClearAll = 2018,
+    kStartAll = 2019,
+    kPauseAll = 2020,
+    kOpenFolder = 2021,
+    kMoveUp = 2023,
+    kMoveDown = 2024,
+};
+
+// Every message box is answered with `answer` instead of being shown; what
+// each one showed is kept.
+class AnswerBoxes : public wxModalDialogHook {
+  public:
+    explicit AnswerBoxes(int answer) : answer_(answer) { Register(); }
+    std::vector<apptest::SeenMessage> seen;
+
+  protected:
+    int Enter(wxDialog* dialog) override {
+        auto* box = dynamic_cast<wxMessageDialog*>(dialog);
+        if (box == nullptr) return wxID_NONE;
+        apptest::SeenMessage message;
+        message.shown = true;
+        message.text = box->GetMessage();
+        message.caption = box->GetCaption();
+        message.style = box->GetMessageDialogStyle();
+        seen.push_back(message);
+        return answer_;
+    }
+    void Exit(wxDialog*) override {}
+
+  private:
+    int answer_;
+};
+
+// What the context menu offered, recorded instead of showing it.
+std::vector<wxString> gMenuLabels;
+std::vector<int> gMenuIds;
+int gMenuShows = 0;
+int gMenuChoice = 0;  // a command to pick from the menu, 0 for none
+
+void RecordMenu(wxWindow* cells, wxMenu& menu, const wxPoint&) {
+    ++gMenuShows;
+    gMenuLabels.clear();
+    gMenuIds.clear();
+    for (wxMenuItem* item : menu.GetMenuItems()) {
+        gMenuLabels.push_back(item->IsSeparator() ? wxString("-") : item->GetItemLabelText());
+        gMenuIds.push_back(item->GetId());
+    }
+    if (gMenuChoice != 0) {
+        // A chosen item's command starts at the window that showed the menu.
+        wxCommandEvent chosen(wxEVT_MENU, gMenuChoice);
+        chosen.SetEventObject(cells);
+        cells->GetEventHandler()->ProcessEvent(chosen);
+    }
+}
+
+std::vector<wxString> gOpenedFolders;
+void RecordFolder(const wxString& path) { gOpenedFolders.push_back(path); }
+
+VideoInfo Task(const wxString& name, const wxString& process, const wxString& output) {
+    VideoInfo t;
+    t.Website = "http://www.youtube.com/watch?v=" + name;
+    t.Name = name;
+    t.Url = "http://media.fixture.example/" + name;
+    t.Type = "640x360 mp4";
+    t.Suffix = ".mp4";
+    t.Output = output;
+    t.Process = process;
+    return t;
+}
+
+const char kPaused[] = "10:1.0MB / 10.0MB";
+const char kFinished[] = "100:Finished";
+
+class TaskCommands : public testing::Test {
+  protected:
+    void SetUp() override {
+        SelectWindowDOWNLOAD::SetContextMenuShower(RecordMenu);
+        SelectWindowDOWNLOAD::SetFolderOpener(RecordFolder);
+        gMenuLabels.clear();
+        gMenuIds.clear();
+        gMenuShows = 0;
+        gMenuChoice = 0;
+        gOpenedFolders.clear();
+    }
+    void TearDown() override {
+        SelectWindowDOWNLOAD::SetContextMenuShower(nullptr);
+        SelectWindowDOWNLOAD::SetFolderOpener(nullptr);
+    }
+
+    // A media file of `size` bytes for the task `name`, sent at `rate`
+    // bytes a second (0: as fast as possible).
+    void ServeMedia(const wxString& name, std::uint64_t size, std::uint64_t rate = 0) {
+        FakeResponse media = FakeResponse::Generated(size);
+        media.bytesPerSecond = rate;
+        net.ServePath("media.fixture.example", ("/" + name).utf8_string(), media);
+        sizes[name] = size;
+    }
+
+    void Start(apptest::ProgramRun& run, const std::vector<VideoInfo>& tasks) {
+        run.WriteConfig(
+            apptest::ConfigText(out.path(), "127.0.0.1", std::to_string(net.Port()), tasks));
+        MainFrameZARODIVORUZAZ* frame = run.Start();
+        ASSERT_NE(frame, nullptr);
+        window = frame->GetTaskWindow();
+        grid = window->GetGrid();
+        configFile = run.configFile();
+    }
+
+    void Do(int command) {
+        wxCommandEvent event(wxEVT_MENU, command);
+        event.SetEventObject(window);
+        window->GetEventHandler()->ProcessEvent(event);
+    }
+
+    void Select(const std::vector<int>& selectedRows) {
+        grid->ClearSelection();
+        for (int row : selectedRows) grid->SelectRow(row, true);
+    }
+
+    wxString FileOf(const wxString& name) const { return out.Path(name + "640x360 mp4.mp4"); }
+    wxULongLong SizeOnDisk(const wxString& name) const {
+        return wxFileName::FileExists(FileOf(name)) ? wxFileName::GetSize(FileOf(name))
+                                                    : wxULongLong(0);
+    }
+    bool FileComplete(const wxString& name) const {
+        return apptest::ReadFile(FileOf(name)) == testsupport::GeneratedBody(0, sizes.at(name));
+    }
+
+    bool StatusShows(int row, wxBitmap* icon) {
+        return SameImage(DrawCell(grid, row, kStatusColumn),
+                         DrawPictureCell(grid, row, kStatusColumn, icon));
+    }
+
+    int RowOf(const wxString& name) const {
+        const auto& rows = window->GetRows();
+        for (size_t i = 0; i < rows.size(); ++i) {
+            if (rows[i]->name == name) return static_cast<int>(i);
+        }
+        return -1;
+    }
+
+    bool WaitFinished(const wxString& name, int timeoutMs = 30000) {
+        return WaitFor(
+            [&] {
+                const int row = RowOf(name);
+                return row >= 0 && ProgressText(window, row) == "Finished";
+            },
+            timeoutMs);
+    }
+
+    bool WaitJobEnded(const DownloadUserData* record) {
+        return WaitFor([record] { return !IsDownloadJobRunning(record); }, 30000);
+    }
+
+    // The window's tasks, the grid's name cells, the records' rows and the
+    // store all list the same tasks in the same order.
+    void ExpectListMatches(const std::vector<wxString>& names) {
+        const auto& rows = window->GetRows();
+        ASSERT_EQ(rows.size(), names.size());
+        ASSERT_EQ(grid->GetNumberRows(), static_cast<int>(names.size()));
+        const std::vector<VideoInfo> stored = apptest::StoredTasks(configFile);
+        ASSERT_EQ(stored.size(), names.size());
+        for (size_t i = 0; i < names.size(); ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_EQ(rows[i]->name, names[i]);
+            EXPECT_EQ(rows[i]->row.load(), static_cast<int>(i));
+            EXPECT_EQ(grid->GetCellValue(static_cast<int>(i), kNameColumn),
+                      names[i] + "640x360 mp4");
+            EXPECT_EQ(window->GetSourcePath(static_cast<int>(i)), names[i] + "640x360 mp4");
+            EXPECT_EQ(stored[i].Name, names[i]);
+        }
+    }
+
+    std::vector<wxString> Names() const {
+        std::vector<wxString> names;
+        for (const DownloadUserData* record : window->GetRows()) names.push_back(record->name);
+        return names;
+    }
+
+    testsupport::FakeNetwork net;
+    apptest::TempDir out;
+    std::map<wxString, std::uint64_t> sizes;
+    SelectWindowDOWNLOAD* window = nullptr;
+    GmGrid* grid = nullptr;
+    wxString configFile;
+};
+
+// ------------------------------------------------------- start and pause
+
+TEST_F(TaskCommands, StartAndPauseTreatEachTaskStateAsItShould) {
+    enum State { kIsPaused, kIsRunning, kIsFailed, kIsFinished };
+    struct Case {
+        const char* name;
+        State state;
+        int command;
+        const char* status;  // afterwards
+        char icon;           // 'd'ownload, 'p'ause, 'f'ail, 'F'inish
+        bool newJob;         // a media request follows the command
+    };
+    const std::vector<Case> cases = {
+        {"download resumes a paused task", kIsPaused, kDownload, "Downloading", 'd', true},
+        {"start all resumes a paused task", kIsPaused, kStartAll, "Downloading", 'd', true},
+        {"pause leaves a paused task", kIsPaused, kPause, "Pause", 'p', false},
+        {"download leaves a running task", kIsRunning, kDownload, "Downloading", 'd', false},
+        {"pause pauses a running task", kIsRunning, kPause, "Pause", 'p', false},
+        {"pause all pauses a running task", kIsRunning, kPauseAll, "Pause", 'p', false},
+        {"download leaves a failed task failed", kIsFailed, kDownload, "Downloading", 'f', false},
+        {"start all leaves a failed task failed", kIsFailed, kStartAll, "Downloading", 'f', false},
+        {"pause pauses a failed task", kIsFailed, kPause, "Pause", 'p', false},
+        {"download leaves a finished task", kIsFinished, kDownload, "Finished", 'F', false},
+        {"pause leaves a finished task", kIsFinished, kPause, "Finished", 'F', false},
+        {"pause all leaves a finished task", kIsFinished, kPauseAll, "Finished", 'F', false},
+    };
+    ServeMedia("slow", 4 * 1024 * 1024, 100 * 1024);
+    net.ServePath("media.fixture.example", "/broken", FakeResponse::Error(404));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const wxString name = c.state == kIsFailed ? "broken" : "slow";
+        apptest::ProgramRun run;
+        Start(run, {Task(name, c.state == kIsFinished ? kFinished : kPaused, out.path())});
+        DownloadUserData* record = window->GetRows()[0];
+        Select({0});
+        if (c.state == kIsRunning || c.state == kIsFailed) {
+            Do(kDownload);
+            ASSERT_TRUE(WaitFor([&] {
+                return c.state == kIsFailed ? ProgressText(window, 0) == "Fail"
+                                            : SizeOnDisk(name) > 0;
+            }));
+        }
+        const size_t requestsBefore = net.HttpRequests().size();
+        {
+            apptest::NoDialogExpected quiet;
+            Do(c.command);
+        }
+        EXPECT_EQ(record->GetStatus(), c.status);
+        wxBitmap* icons[] = {window->GetDownloadIcon(), window->GetPauseIcon(),
+                             window->GetFailIcon(), window->GetFinishIcon()};
+        const int icon = wxString("dpfF").Find(c.icon);
+        EXPECT_TRUE(StatusShows(0, icons[icon]));
+        if (c.newJob) {
+            EXPECT_TRUE(WaitFor([&] { return net.HttpRequests().size() > requestsBefore; }));
+        } else if (c.state != kIsRunning) {
+            // No job is left to send anything: a request would be a new one.
+            testsupport::Settle(200);
+            EXPECT_EQ(net.HttpRequests().size(), requestsBefore);
+        }
+        Do(kPauseAll);
+        ASSERT_TRUE(WaitJobEnded(record));
+    }
+}
+
+TEST_F(TaskCommands, PauseThenStartCompletesTheFileByteForByte) {
+    struct Case {
+        const char* name;
+        bool waitForTheJobToEnd;  // else the start comes before the job saw the pause
+    };
+    for (const Case& c : {Case{"after", true}, Case{"before", false}}) {
+        SCOPED_TRACE(c.waitForTheJobToEnd ? "start after the paused job ended"
+                                          : "start before the job noticed the pause");
+        ServeMedia(c.name, 3 * 1024 * 1024 + 5, 1024 * 1024);
+        apptest::ProgramRun run;
+        Start(run, {Task(c.name, "", out.path())});
+        DownloadUserData* record = window->GetRows()[0];
+        Select({0});
+        Do(kDownload);
+        ASSERT_TRUE(WaitFor([&] { return SizeOnDisk(c.name) > 256 * 1024; }));
+        Do(kPause);
+        EXPECT_EQ(record->GetStatus(), kDownloadPause);
+        EXPECT_EQ(record->GetLastSample().time, 0);
+        if (c.waitForTheJobToEnd) {
+            ASSERT_TRUE(WaitJobEnded(record));
+            EXPECT_TRUE(WaitFor([&] { return ProgressText(window, 0) == "Pause"; }));
+            EXPECT_LT(SizeOnDisk(c.name), sizes[c.name]);
+        }
+        Do(kDownload);
+        ASSERT_TRUE(WaitFinished(c.name)) << ProgressText(window, 0);
+        ASSERT_TRUE(WaitJobEnded(record));
+        EXPECT_TRUE(FileComplete(c.name));
+        EXPECT_EQ(apptest::StoredTasks(configFile)[0].Process, kFinished);
+    }
+}
+
+// ------------------------------------------------------- delete and clear
+
+TEST_F(TaskCommands, DeletingRowsOneAndThreeOfFiveKeepsTheOthersInOrder) {
+    apptest::ProgramRun run;
+    std::vector<VideoInfo> tasks;
+    for (const char* name : {"a", "b", "c", "d", "e"}) {
+        VideoInfo t = Task(name, kPaused, out.path());
+        t.Image = out.Path(wxString(name) + ".jpeg");
+        apptest::WriteFile(t.Image, "preview");
+        tasks.push_back(t);
+    }
+    Start(run, tasks);
+    Select({1, 3});
+    {
+        AnswerBoxes cancel(wxID_CANCEL);
+        Do(kDelete);
+        ASSERT_EQ(cancel.seen.size(), 1u);
+        EXPECT_EQ(cancel.seen[0].text,
+                  "Are you sure you want to remove the selected items from the list?");
+        EXPECT_EQ(cancel.seen[0].caption, GetDialogTitle());
+        EXPECT_TRUE(cancel.seen[0].style & wxCANCEL);
+        EXPECT_TRUE(cancel.seen[0].style & wxICON_INFORMATION);
+        EXPECT_FALSE(cancel.seen[0].style & wxCANCEL_DEFAULT);
+    }
+    ExpectListMatches({"a", "b", "c", "d", "e"});
+
+    DownloadUserData* b = window->GetRows()[1];
+    DownloadUserData* d = window->GetRows()[3];
+    {
+        AnswerBoxes ok(wxID_OK);
+        Do(kDelete);
+        EXPECT_EQ(ok.seen.size(), 1u);
+    }
+    ExpectListMatches({"a", "c", "e"});
+    for (DownloadUserData* gone : {b, d}) {
+        EXPECT_TRUE(gone->removed.load());
+        EXPECT_EQ(gone->GetStatus(), kDownloadPause);
+        EXPECT_FALSE(wxFileName::FileExists(gone->imagePath));
+    }
+    EXPECT_TRUE(wxFileName::FileExists(out.Path("a.jpeg")));
+    EXPECT_EQ(ProgressPercent(window, 1), 10);
+}
+
+TEST_F(TaskCommands, ADeletedRunningDownloadStopsAndNeverTouchesStoreOrGridAgain) {
+    ServeMedia("keep", 1000);
+    ServeMedia("running", 8 * 1024 * 1024, 256 * 1024);
+    apptest::ProgramRun run;
+    Start(run, {Task("keep", kPaused, out.path()), Task("running", "", out.path())});
+    DownloadUserData* running = window->GetRows()[1];
+    Select({1});
+    Do(kDownload);
+    ASSERT_TRUE(WaitFor([&] { return ProgressText(window, 1).Contains("/s"); }, 10000));
+    {
+        AnswerBoxes ok(wxID_OK);
+        Do(kDelete);
+    }
+    // Gone at once, marked before it was paused.
+    EXPECT_EQ(window->GetItemCount(), 1);
+    EXPECT_TRUE(running->removed.load());
+    EXPECT_EQ(running->GetStatus(), kDownloadPause);
+    const std::string storeAfterDelete = apptest::ReadFile(configFile);
+    const wxString keptText = ProgressText(window, 0);
+    const wxImage keptStatus = DrawCell(grid, 0, kStatusColumn);
+
+    ASSERT_TRUE(WaitJobEnded(running));
+    testsupport::Settle(300);  // any late cell refresh would be handled by now
+    EXPECT_EQ(apptest::ReadFile(configFile), storeAfterDelete);
+    EXPECT_EQ(ProgressText(window, 0), keptText);
+    EXPECT_EQ(ProgressPercent(window, 0), 10);
+    EXPECT_TRUE(SameImage(DrawCell(grid, 0, kStatusColumn), keptStatus));
+    EXPECT_LT(SizeOnDisk("running"), sizes["running"]);
+    ExpectListMatches({"keep"});
+}
+
+TEST_F(TaskCommands, ClearAllAsksThenEmptiesListAndStore) {
+    ServeMedia("running", 8 * 1024 * 1024, 256 * 1024);
+    apptest::ProgramRun run;
+    Start(run, {Task("a", kPaused, out.path()), Task("b", kFinished, out.path()),
+                Task("running", "", out.path())});
+    DownloadUserData* running = window->GetRows()[2];
+    Select({2});
+    Do(kDownload);
+    {
+        AnswerBoxes cancel(wxID_CANCEL);
+        Do(kClearAll);
+        ASSERT_EQ(cancel.seen.size(), 1u);
+        EXPECT_EQ(cancel.seen[0].text,
+                  "Are you sure you want to clear all the items from the list?");
+    }
+    ExpectListMatches({"a", "b", "running"});
+    {
+        AnswerBoxes ok(wxID_OK);
+        Do(kClearAll);
+    }
+    ExpectListMatches({});
+    EXPECT_TRUE(running->removed.load());
+    ASSERT_TRUE(WaitJobEnded(running));
+    EXPECT_TRUE(apptest::StoredTasks(configFile).empty());
+
+    // An empty list: neither a question nor a message.
+    apptest::NoDialogExpected quiet;
+    Do(kClearAll);
+    Do(kDelete);
+    Do(kDownload);
+    Do(kPause);
+    Do(kStartAll);
+    Do(kPauseAll);
+    Do(kOpenFolder);
+    EXPECT_TRUE(gOpenedFolders.empty());
+}
+
+// ------------------------------------------------------------------ moves
+
+TEST_F(TaskCommands, MovesCarryEachTaskWithItsLookAndStopAtTheEnds) {
+    net.ServePath("media.fixture.example", "/failed", FakeResponse::Error(404));
+    apptest::ProgramRun run;
+    Start(run, {Task("paused", kPaused, out.path()), Task("finished", kFinished, out.path()),
+                Task("failed", "30:3.0MB / 10.0MB", out.path())});
+    Select({2});
+    Do(kDownload);
+    ASSERT_TRUE(WaitFor([&] { return ProgressText(window, 2) == "Fail"; }));
+
+    struct Look {
+        wxBitmap* icon;
+        int percent;
+        wxString text;
+    };
+    const std::map<wxString, Look> looks = {
+        {"paused", {window->GetPauseIcon(), 10, "1.0MB / 10.0MB"}},
+        {"finished", {window->GetFinishIcon(), 100, "Finished"}},
+        {"failed", {window->GetFailIcon(), 30, "Fail"}},
+    };
+    struct Case {
+        const char* name;
+        int selected;
+        int command;
+        std::vector<wxString> order;  // afterwards
+        int selectedAfter;
+    };
+    const std::vector<Case> cases = {
+        {"up on the first row", 0, kMoveUp, {"paused", "finished", "failed"}, 0},
+        {"down on the last row", 2, kMoveDown, {"paused", "finished", "failed"}, 2},
+        {"a finished task up", 1, kMoveUp, {"finished", "paused", "failed"}, 0},
+        {"a failed task up", 2, kMoveUp, {"finished", "failed", "paused"}, 1},
+        {"the first task down", 0, kMoveDown, {"failed", "finished", "paused"}, 1},
+        {"a finished task down to the end", 1, kMoveDown, {"failed", "paused", "finished"}, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Select({c.selected});
+        {
+            apptest::NoDialogExpected quiet;
+            Do(c.command);
+        }
+        ExpectListMatches(c.order);
+        for (int row = 0; row < 3; ++row) {
+            SCOPED_TRACE(row);
+            const Look& look = looks.at(c.order[row]);
+            EXPECT_TRUE(StatusShows(row, look.icon));
+            EXPECT_EQ(ProgressPercent(window, row), look.percent);
+            EXPECT_EQ(ProgressText(window, row), look.text);
+        }
+        wxArrayInt selected;
+        EXPECT_EQ(window->GetSelections(selected), 1);
+        EXPECT_EQ(selected.empty() ? -1 : selected[0], c.selectedAfter);
+    }
+    // Open Folder follows the moved task.
+    Do(kOpenFolder);
+    ASSERT_EQ(gOpenedFolders.size(), 1u);
+    EXPECT_EQ(gOpenedFolders[0], out.path());
+}
+
+// --------------------------------------------------------------- messages
+
+TEST_F(TaskCommands, CommandsWithoutRowsOrWithTheWrongSelectionSaySoAndChangeNothing) {
+    struct Case {
+        const char* name;
+        bool rows;
+        std::vector<int> selected;
+        int command;
+        const char* message;  // "" for none
+    };
+    const std::vector<Case> cases = {
+        {"download, no rows", false, {}, kDownload, ""},
+        {"pause, no rows", false, {}, kPause, ""},
+        {"delete, no rows", false, {}, kDelete, ""},
+        {"move up, no rows", false, {}, kMoveUp, "Move failed! No file!"},
+        {"move down, no rows", false, {}, kMoveDown, "Move failed! No file!"},
+        {"download, nothing selected", true, {}, kDownload, "Download failed! No selected file!"},
+        {"pause, nothing selected", true, {}, kPause, "Paused failed! No selected file!"},
+        {"delete, nothing selected", true, {}, kDelete, "Delete failed! No selected file!"},
+        {"move up, nothing selected", true, {}, kMoveUp, "Move failed! No selected file!"},
+        {"move down, nothing selected", true, {}, kMoveDown, "Move failed! No selected file!"},
+        {"move up, two selected", true, {0, 2}, kMoveUp, "Move up failed! Please select one file!"},
+        {"move down, two selected",
+         true,
+         {0, 1},
+         kMoveDown,
+         "Move down failed! Please select one file!"},
+    };
+    for (bool withRows : {false, true}) {
+        apptest::ProgramRun run;
+        std::vector<VideoInfo> tasks;
+        if (withRows) {
+            tasks = {Task("a", kPaused, out.path()), Task("b", kPaused, out.path()),
+                     Task("c", kFinished, out.path())};
+        }
+        Start(run, tasks);
+        for (const Case& c : cases) {
+            if (c.rows != withRows) continue;
+            SCOPED_TRACE(c.name);
+            Select(c.selected);
+            const std::string storeBefore = apptest::ReadFile(configFile);
+            AnswerBoxes boxes(wxID_OK);
+            Do(c.command);
+            if (std::string(c.message).empty()) {
+                EXPECT_TRUE(boxes.seen.empty());
+            } else {
+                ASSERT_EQ(boxes.seen.size(), 1u);
+                EXPECT_EQ(boxes.seen[0].text, c.message);
+                EXPECT_EQ(boxes.seen[0].caption, GetDialogTitle());
+                EXPECT_TRUE(boxes.seen[0].style & wxICON_INFORMATION);
+                EXPECT_FALSE(boxes.seen[0].style & wxCANCEL);
+            }
+            EXPECT_EQ(apptest::ReadFile(configFile), storeBefore);
+            for (const DownloadUserData* record : window->GetRows()) {
+                EXPECT_NE(record->GetStatus(), kDownloading);
+            }
+        }
+    }
+}
+
+// ------------------------------------------------- context menu and keys
+
+TEST_F(TaskCommands, ContextMenuOffersOpenFolderOnlyForOneSelectedRow) {
+    apptest::ProgramRun run;
+    Start(run, {Task("a", kPaused, out.path()), Task("b", kPaused, out.path()),
+                Task("c", kFinished, out.path())});
+    auto rightUp = [this] {
+        wxMouseEvent up(wxEVT_RIGHT_UP);
+        up.SetPosition(wxPoint(100, 30));
+        up.SetEventObject(grid->GetGridWindow());
+        grid->GetGridWindow()->GetEventHandler()->ProcessEvent(up);
+    };
+    const std::vector<wxString> common = {"Start All", "Pause All", "-",
+                                          "Delete",    "Clear All", "-",
+                                          "Move Up",   "Move Down", "Select All"};
+    const std::vector<int> commonIds = {2019,           2020, wxID_SEPARATOR, 2016, 2018,
+                                        wxID_SEPARATOR, 2023, 2024,           2017};
+    struct Case {
+        const char* name;
+        std::vector<int> selected;
+        bool openFolder;
+    };
+    for (const Case& c : {Case{"one row", {1}, true}, Case{"two rows", {0, 2}, false},
+                          Case{"no row", {}, false}, Case{"every row", {0, 1, 2}, false}}) {
+        SCOPED_TRACE(c.name);
+        Select(c.selected);
+        rightUp();
+        std::vector<wxString> labels = common;
+        std::vector<int> ids = commonIds;
+        if (c.openFolder) {
+            labels.insert(labels.begin(), {"Open Folder", "-"});
+            ids.insert(ids.begin(), {2021, wxID_SEPARATOR});
+        }
+        EXPECT_EQ(gMenuLabels, labels);
+        EXPECT_EQ(gMenuIds, ids);
+    }
+
+    // Chosen items travel from the grid up to the task window.
+    Select({});
+    gMenuChoice = kSelectAll;
+    rightUp();
+    wxArrayInt selected;
+    EXPECT_EQ(window->GetSelections(selected), 3);
+
+    // While the window's menu is switched off, a right click shows nothing.
+    const int shows = gMenuShows;
+    window->DisableMenuItem();
+    rightUp();
+    EXPECT_EQ(gMenuShows, shows);
+    window->EnableMenuItem();
+    rightUp();
+    EXPECT_EQ(gMenuShows, shows + 1);
+}
+
+TEST_F(TaskCommands, KeysSelectAllDeleteAndNeverMoveTheCurrentCell) {
+    apptest::ProgramRun run;
+    Start(run, {Task("a", kPaused, out.path()), Task("b", kPaused, out.path()),
+                Task("c", kPaused, out.path())});
+    auto press = [this](int key, bool control) {
+        wxKeyEvent down(wxEVT_KEY_DOWN);
+        down.m_keyCode = key;
+        down.SetControlDown(control);
+        down.SetEventObject(grid->GetGridWindow());
+        grid->GetGridWindow()->GetEventHandler()->ProcessEvent(down);
+    };
+    grid->SetGridCursor(1, kNameColumn);
+    Select({});
+    {
+        apptest::NoDialogExpected quiet;
+        press('A', false);
+        wxArrayInt selected;
+        EXPECT_EQ(window->GetSelections(selected), 0);
+        for (int key : {WXK_DOWN, WXK_UP, WXK_RIGHT, WXK_LEFT, WXK_HOME, WXK_END, WXK_PAGEDOWN}) {
+            press(key, false);
+            EXPECT_EQ(grid->GetGridCursorRow(), 1) << key;
+            EXPECT_EQ(grid->GetGridCursorCol(), kNameColumn) << key;
+        }
+        press('A', true);
+        EXPECT_EQ(window->GetSelections(selected), 3);
+    }
+    Select({0});
+    {
+        AnswerBoxes ok(wxID_OK);
+        press(WXK_DELETE, false);
+        ASSERT_EQ(ok.seen.size(), 1u);
+        EXPECT_EQ(ok.seen[0].text,
+                  "Are you sure you want to remove the selected items from the list?");
+    }
+    ExpectListMatches({"b", "c"});
+    Select({});
+    {
+        AnswerBoxes ok(wxID_OK);
+        press(WXK_DELETE, false);
+        ASSERT_EQ(ok.seen.size(), 1u);
+        EXPECT_EQ(ok.seen[0].text, "Delete failed! No selected file!");
+    }
+}
+
+// ----------------------------------------------------------------- clicks
+
+TEST_F(TaskCommands, ClicksOnTheStatusIconAndDoubleClicksOnTheRowToggleTheTask) {
+    ServeMedia("p", 8 * 1024 * 1024, 128 * 1024);
+    apptest::ProgramRun run;
+    Start(run, {Task("p", kPaused, out.path()), Task("f", kFinished, out.path())});
+    DownloadUserData* paused = window->GetRows()[0];
+    DownloadUserData* finished = window->GetRows()[1];
+    wxUIActionSimulator sim;
+    auto pointAt = [this, &sim](int row, int col) {
+        const wxRect cell = grid->CellToRect(row, col);
+        const wxPoint inWindow =
+            grid->CalcScrolledPosition(wxPoint(cell.x + cell.width / 2, cell.y + cell.height / 2));
+        const wxPoint onScreen = grid->GetGridWindow()->ClientToScreen(inWindow);
+        sim.MouseMove(onScreen);
+        WaitFor([&] { return wxGetMousePosition() == onScreen; });
+    };
+    auto isSelected = [this](int row) { return grid->IsInSelection(row, 0); };
+
+    Select({});
+    pointAt(1, kStatusColumn);
+    sim.MouseClick();
+    testsupport::Settle(300);
+    EXPECT_EQ(finished->GetStatus(), kDownloadFinished);
+    EXPECT_FALSE(isSelected(1)) << "a finished task's click goes no further";
+
+    pointAt(0, kStatusColumn);
+    sim.MouseClick();
+    EXPECT_TRUE(WaitFor([&] { return paused->GetStatus() == kDownloading && isSelected(0); }));
+    EXPECT_TRUE(StatusShows(0, window->GetDownloadIcon()));
+    // Well apart from the first, so the two clicks are no double click.
+    testsupport::Settle(700);
+    sim.MouseClick();
+    EXPECT_TRUE(WaitFor([&] { return paused->GetStatus() == kDownloadPause; }));
+    EXPECT_TRUE(StatusShows(0, window->GetPauseIcon()));
+    testsupport::Settle(700);
+
+    pointAt(0, kNameColumn);
+    sim.MouseDblClick();
+    EXPECT_TRUE(WaitFor([&] { return paused->GetStatus() == kDownloading; }));
+    testsupport::Settle(700);
+    pointAt(1, kNameColumn);
+    sim.MouseDblClick();
+    testsupport::Settle(300);
+    EXPECT_EQ(finished->GetStatus(), kDownloadFinished);
+    EXPECT_EQ(paused->GetStatus(), kDownloading);
+
+    Do(kPauseAll);
+    EXPECT_TRUE(WaitJobEnded(paused));
+}
+
+// ----------------------------------------------------------------- stress
+
+TEST_F(TaskCommands, RowsMovedAndDeletedWhileTwentyDownloadsRunEndConsistent) {
+    std::vector<VideoInfo> tasks;
+    for (int i = 0; i < 20; ++i) {
+        const wxString name = wxString::Format("t%02d", i);
+        ServeMedia(name, 300 * 1024 + i * 777, 400 * 1024);
+        tasks.push_back(Task(name, "", out.path()));
+    }
+    apptest::ProgramRun run;
+    Start(run, tasks);
+    Do(kStartAll);
+    for (const DownloadUserData* record : window->GetRows()) {
+        ASSERT_EQ(record->GetStatus(), kDownloading);
+    }
+
+    std::mt19937 random(20261214);
+    std::vector<const DownloadUserData*> deleted;
+    AnswerBoxes ok(wxID_OK);
+    for (int step = 0; step < 120; ++step) {
+        const int count = window->GetItemCount();
+        const int row = std::uniform_int_distribution<int>(0, count - 1)(random);
+        const int action = std::uniform_int_distribution<int>(0, 9)(random);
+        Select({row});
+        if (action == 0 && count > 8) {
+            deleted.push_back(window->GetRows()[row]);
+            Do(kDelete);
+        } else {
+            Do(action % 2 == 0 ? kMoveUp : kMoveDown);
+        }
+        testsupport::Settle(20);
+    }
+    ASSERT_FALSE(deleted.empty());
+
+    const std::vector<wxString> names = Names();
+    for (const wxString& name : names) {
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(WaitFinished(name, 60000)) << ProgressText(window, RowOf(name));
+    }
+    kDownloadThreadPool.wait();
+    testsupport::Settle(200);
+    ExpectListMatches(names);
+    const std::vector<VideoInfo> stored = apptest::StoredTasks(configFile);
+    for (size_t i = 0; i < names.size(); ++i) {
+        SCOPED_TRACE(names[i]);
+        EXPECT_TRUE(FileComplete(names[i]));
+        EXPECT_EQ(stored[i].Process, kFinished);
+        EXPECT_TRUE(StatusShows(static_cast<int>(i), window->GetFinishIcon()));
+    }
+    for (const DownloadUserData* gone : deleted) EXPECT_EQ(RowOf(gone->name), -1);
+}
+
+}  // namespace
