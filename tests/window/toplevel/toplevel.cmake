@@ -49,3 +49,8 @@ add_dependencies(toplevel_program_test clipapp clip_resources)
 clip_add_gui_test(toplevel_commands_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/task_commands_test.cpp
   LIBS toplevel_test_support test_support_net)
+
+# The program that takes docs/context-menu.png (see its head).
+add_executable(task_menu_screenshot ${CMAKE_CURRENT_LIST_DIR}/task_menu_screenshot.cpp)
+target_link_libraries(task_menu_screenshot PRIVATE toplevel_test_support)
+set_target_properties(task_menu_screenshot PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
