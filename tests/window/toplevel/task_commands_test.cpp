@@ -607,6 +607,43 @@ TEST_F(TaskCommands, ContextMenuOffersOpenFolderOnlyForOneSelectedRow) {
     EXPECT_EQ(gMenuShows, shows + 1);
 }
 
+TEST_F(TaskCommands, ARealRightClickOpensTheMenuWhoseOpenFolderOpensTheRowsFolder) {
+    SelectWindowDOWNLOAD::SetContextMenuShower(nullptr);  // the real pop-up menu
+    apptest::TempDir other;
+    apptest::ProgramRun run;
+    Start(run, {Task("a", kPaused, out.path()), Task("b", kPaused, other.path())});
+    // A click on the second row's name makes it the current and only
+    // selected row.
+    const wxRect cell = grid->CellToRect(1, kNameColumn);
+    const wxPoint at = grid->GetGridWindow()->ClientToScreen(
+        grid->CalcScrolledPosition(wxPoint(cell.x + 40, cell.y + cell.height / 2)));
+    wxUIActionSimulator sim;
+    sim.MouseMove(at);
+    ASSERT_TRUE(WaitFor([&] { return wxGetMousePosition() == at; }));
+    sim.MouseClick();
+    ASSERT_TRUE(WaitFor([&] { return window->GetCurrentRow() == 1 && grid->IsInSelection(1, 0); }));
+
+    bool opened = false;
+    grid->GetGridWindow()->Bind(wxEVT_MENU_OPEN, [&opened](wxMenuEvent& event) {
+        opened = true;
+        event.Skip();
+    });
+    apptest::ModalScript script(15000);
+    script.Then(
+        "the menu", [&opened] { return opened; },
+        [] {
+            // The first item is Open Folder.
+            testsupport::Settle(200);
+            wxUIActionSimulator keys;
+            keys.Char(WXK_DOWN);
+            keys.Char(WXK_RETURN);
+        });
+    script.Begin();
+    sim.MouseClick(wxMOUSE_BTN_RIGHT);
+    ASSERT_TRUE(WaitFor([] { return !gOpenedFolders.empty(); }, 15000)) << script.Failure();
+    EXPECT_EQ(gOpenedFolders, std::vector<wxString>{other.path()});
+}
+
 TEST_F(TaskCommands, KeysSelectAllDeleteAndNeverMoveTheCurrentCell) {
     apptest::ProgramRun run;
     Start(run, {Task("a", kPaused, out.path()), Task("b", kPaused, out.path()),
