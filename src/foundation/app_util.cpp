@@ -136,17 +136,13 @@ wxArrayString AppUtil::OpenFolderCommand(const wxString& path) {
     return command;
 }
 
-void AppUtil::OpenFolder(const wxString& path) {
-    const wxArrayString command = OpenFolderCommand(path);
-    // An argument vector reaches execvp unchanged: blanks and quotes in the
-    // folder name are never seen by a shell.
-    std::vector<std::string> args;
-    for (const wxString& arg : command) args.push_back(arg.utf8_string());
-    std::vector<const char*> argv;
-    for (const std::string& arg : args) argv.push_back(arg.c_str());
-    argv.push_back(nullptr);
-    wxExecute(argv.data(), wxEXEC_ASYNC);
+void AppUtil::OpenWithSystem(const wxString& target) {
+    const std::string argument = target.utf8_string();
+    const char* argv[] = {"xdg-open", argument.c_str(), nullptr};
+    wxExecute(argv, wxEXEC_ASYNC);
 }
+
+void AppUtil::OpenFolder(const wxString& path) { OpenWithSystem(OpenFolderCommand(path)[1]); }
 
 StringUtil::~StringUtil() = default;
 

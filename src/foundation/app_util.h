@@ -66,6 +66,10 @@ class AppUtil {
     // or the running executable's folder when argv0 has no folder part.
     static wxString ResolveRunDirectory(const wxString& argv0);
     // The command line OpenFolder starts, one entry per argument.
+    // Starts the system's open command (xdg-open) with `target` as its one
+    // argument, detached. The argument vector never passes through a shell, so
+    // blanks, quotes, '&' or ';' in a folder name or address stay untouched.
+    static void OpenWithSystem(const wxString& target);
     static wxArrayString OpenFolderCommand(const wxString& path);
 };
 

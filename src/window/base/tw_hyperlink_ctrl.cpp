@@ -5,6 +5,8 @@
 
 #include <utility>
 
+#include "src/foundation/app_util.h"
+
 namespace {
 
 TwHyperlinkCtrl::UrlOpener& CurrentOpener() {
@@ -18,13 +20,7 @@ TwHyperlinkCtrl::UrlOpener TwHyperlinkCtrl::SetUrlOpener(UrlOpener opener) {
     return std::exchange(CurrentOpener(), std::move(opener));
 }
 
-void TwHyperlinkCtrl::OpenWithXdgOpen(const wxString& url) {
-    // The address travels as one argument, never through a shell, so blanks,
-    // quotes and ampersands in it reach the browser unchanged.
-    const wxScopedCharBuffer address = url.utf8_str();
-    const char* argv[] = {"xdg-open", address.data(), nullptr};
-    wxExecute(argv, wxEXEC_ASYNC);
-}
+void TwHyperlinkCtrl::OpenWithXdgOpen(const wxString& url) { AppUtil::OpenWithSystem(url); }
 
 wxIMPLEMENT_DYNAMIC_CLASS(TwHyperlinkCtrl, wxControl);
 

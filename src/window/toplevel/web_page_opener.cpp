@@ -1,23 +1,10 @@
 #include "src/window/toplevel/web_page_opener.h"
 
-#include <wx/utils.h>
-
-#include <string>
-#include <vector>
+#include "src/foundation/app_util.h"
 
 namespace {
 
-void StartBrowser(const wxString& address) {
-    const wxArrayString command = WebPageCommand(address);
-    // An argument vector reaches execvp unchanged: characters of the address
-    // that a shell would read (&, ;, quotes) stay part of the one argument.
-    std::vector<std::string> args;
-    for (const wxString& arg : command) args.push_back(arg.utf8_string());
-    std::vector<const char*> argv;
-    for (const std::string& arg : args) argv.push_back(arg.c_str());
-    argv.push_back(nullptr);
-    wxExecute(argv.data(), wxEXEC_ASYNC);
-}
+void StartBrowser(const wxString& address) { AppUtil::OpenWithSystem(address); }
 
 WebPageOpener gOpener = StartBrowser;
 
