@@ -7,6 +7,7 @@
 #include <wx/menu.h>
 #include <wx/uiaction.h>
 
+#include <atomic>
 #include <map>
 #include <random>
 #include <string>
@@ -319,6 +320,31 @@ TEST_F(TaskCommands, PauseThenStartCompletesTheFileByteForByte) {
         EXPECT_TRUE(FileComplete(c.name));
         EXPECT_EQ(apptest::StoredTasks(configFile)[0].Process, kFinished);
     }
+}
+
+TEST_F(TaskCommands, AFailedTaskStartsAgainByPauseThenStart) {
+    const std::uint64_t size = 200 * 1024 + 3;
+    sizes["flaky"] = size;
+    std::atomic<int> answered{0};
+    // The first request fails; every later one is served.
+    net.Handle("media.fixture.example", "/flaky", [&answered, size](const auto&) {
+        return answered++ == 0 ? FakeResponse::Error(503) : FakeResponse::Generated(size);
+    });
+    apptest::ProgramRun run;
+    Start(run, {Task("flaky", "", out.path())});
+    DownloadUserData* record = window->GetRows()[0];
+    Select({0});
+    Do(kDownload);
+    ASSERT_TRUE(WaitFor([&] { return ProgressText(window, 0) == "Fail"; }));
+    ASSERT_TRUE(WaitJobEnded(record));
+    EXPECT_TRUE(StatusShows(0, window->GetFailIcon()));
+    Do(kPause);
+    EXPECT_TRUE(StatusShows(0, window->GetPauseIcon()));
+    Do(kDownload);
+    EXPECT_TRUE(StatusShows(0, window->GetDownloadIcon()));
+    ASSERT_TRUE(WaitFinished("flaky"));
+    EXPECT_TRUE(FileComplete("flaky"));
+    EXPECT_TRUE(StatusShows(0, window->GetFinishIcon()));
 }
 
 // ------------------------------------------------------- delete and clear
