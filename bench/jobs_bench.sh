@@ -20,24 +20,8 @@ fi
 cmake --build "$build" -j"$(nproc)" --target bench_jobs >/dev/null
 bench="$build/bench/bench_jobs"
 
-# Nothing may go through a proxy of the environment.
-unset http_proxy HTTP_PROXY https_proxy HTTPS_PROXY all_proxy ALL_PROXY no_proxy NO_PROXY
-
-work="$(mktemp -d "${TMPDIR:-/tmp}/clip-jobs-bench-XXXXXX")"
-nginx_pid=""
-cleanup() {
-  if [[ -n "$nginx_pid" ]]; then kill "$nginx_pid" 2>/dev/null || true; wait "$nginx_pid" 2>/dev/null || true; fi
-  rm -rf "$work" "${out:-}"
-}
-trap cleanup EXIT
-
-out_root="${BENCH_OUT_DIR:-}"
-if [[ -z "$out_root" && -d /dev/shm ]] &&
-   (( $(df -Pk /dev/shm | awk 'NR==2 {print $4}') > (count * each_mib + 64) * 1024 )); then
-  out_root=/dev/shm
-fi
-out="$(mktemp -d "${out_root:-$work}/clip-jobs-bench-out-XXXXXX")"
-mkdir -p "$work/www" "$work/logs" "$work/tmp"
+source "$top/bench/loopback_nginx.sh"
+make_out_dir $((count * each_mib))
 head -c $((each_mib * 1024 * 1024)) /dev/urandom >"$work/www/source.bin"
 for i in $(seq 0 $((count - 1))); do ln "$work/www/source.bin" "$work/www/video$i.bin"; done
 # nginx's worker processes run as an unprivileged user: let them read.
@@ -46,40 +30,8 @@ chmod 644 "$work/www/source.bin"
 each_bytes=$((each_mib * 1024 * 1024))
 total_mib=$((count * each_mib))
 
-port="$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1]); s.close()')"
-cat >"$work/nginx.conf" <<CONF
-daemon off;
-worker_processes 4;
-pid $work/nginx.pid;
-error_log $work/logs/error.log warn;
-events { worker_connections 256; }
-http {
-  access_log off;
-  sendfile on;
-  tcp_nopush on;
-  client_body_temp_path $work/tmp/body;
-  proxy_temp_path $work/tmp/proxy;
-  fastcgi_temp_path $work/tmp/fastcgi;
-  uwsgi_temp_path $work/tmp/uwsgi;
-  scgi_temp_path $work/tmp/scgi;
-  types { application/octet-stream bin; }
-  server {
-    listen 127.0.0.1:$port;
-    root $work/www;
-  }
-}
-CONF
-nginx -p "$work" -e "$work/logs/error.log" -c "$work/nginx.conf" &
-nginx_pid=$!
+start_nginx 4 256 video0.bin
 prefix="http://127.0.0.1:$port/video"
-for _ in $(seq 100); do
-  curl -s -o /dev/null --noproxy '*' "${prefix}0.bin" -r 0-0 && break
-  sleep 0.05
-done
-
-now() { date +%s.%N; }
-calc() { awk "BEGIN { printf \"%.6f\", $1 }"; }
-median() { printf '%s\n' "$@" | sort -g | awk '{ v[NR] = $1 } END { printf "%.1f", (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 
 run_curl() {
   rm -f "$out/"*
