@@ -6,4 +6,5 @@ list(APPEND FOUNDATION_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/download_user_data.cpp
   ${CMAKE_CURRENT_LIST_DIR}/proxy_password_store.cpp
   ${CMAKE_CURRENT_LIST_DIR}/domain_config.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/xml_elements.cpp
 )

@@ -9,6 +9,7 @@
 #include "src/foundation/app_util.h"
 #include "src/foundation/file_util.h"
 #include "src/foundation/proxy_password_store.h"
+#include "src/foundation/xml_elements.h"
 
 DomainConfig* kConfig = nullptr;
 
@@ -24,21 +25,6 @@ const char kDefaultDocument[] =
 // The task attributes in the order they are written.
 const char* const kTaskAttributes[] = {"Website", "Url",    "Name", "Image",
                                        "Process", "Output", "Type", "Suffix"};
-
-// Comments, processing instructions and stray text play no part: only
-// elements count as the root's children.
-wxXmlNode* NextElement(wxXmlNode* node) {
-    while (node != nullptr && node->GetType() != wxXML_ELEMENT_NODE) node = node->GetNext();
-    return node;
-}
-
-wxXmlNode* FirstChildElement(wxXmlNode* parent) {
-    return parent != nullptr ? NextElement(parent->GetChildren()) : nullptr;
-}
-
-wxXmlNode* NextSiblingElement(wxXmlNode* node) {
-    return node != nullptr ? NextElement(node->GetNext()) : nullptr;
-}
 
 wxString AttributeOf(const wxXmlNode* node, const char* name) {
     return node != nullptr ? node->GetAttribute(name, wxString()) : wxString();

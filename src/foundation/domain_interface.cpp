@@ -3,7 +3,7 @@
 #include <wx/filename.h>
 #include <wx/log.h>
 
-#include <climits>
+#include "src/foundation/xml_elements.h"
 
 DomainInterface* kInterface = nullptr;
 
@@ -11,11 +11,7 @@ namespace {
 
 // The attribute as a decimal integer; 0 when it is missing or not a number.
 int IntAttribute(const wxXmlNode* node, const wxString& name) {
-    wxString text = node->GetAttribute(name, wxString());
-    long value = 0;
-    text.Trim(true).Trim(false);
-    if (!text.ToLong(&value) || value < INT_MIN || value > INT_MAX) return 0;
-    return static_cast<int>(value);
+    return StrictIntValue(node->GetAttribute(name, wxString()));
 }
 
 }  // namespace

@@ -3,28 +3,9 @@
 #include <wx/filename.h>
 #include <wx/log.h>
 
-#include <climits>
+#include "src/foundation/xml_elements.h"
 
 DomainOption* kOption = nullptr;
-
-namespace {
-
-wxXmlNode* FirstElement(wxXmlNode* node) {
-    while (node != nullptr && node->GetType() != wxXML_ELEMENT_NODE) node = node->GetNext();
-    return node;
-}
-
-wxXmlNode* NextElement(wxXmlNode* node) { return FirstElement(node->GetNext()); }
-
-// Decimal integer text; 0 when it is not one.
-int ToInt(wxString text) {
-    long value = 0;
-    text.Trim(true).Trim(false);
-    if (!text.ToLong(&value) || value < INT_MIN || value > INT_MAX) return 0;
-    return static_cast<int>(value);
-}
-
-}  // namespace
 
 DomainOption::DomainOption() = default;
 
@@ -48,35 +29,35 @@ bool DomainOption::CheckIntegrity() {
 void DomainOption::Init() {
     if (!CheckIntegrity()) return;
     // Comments and stray text between the elements do not count as positions.
-    wxXmlNode* list = FirstElement(document.GetRoot()->GetChildren());
+    wxXmlNode* list = FirstChildElement(document.GetRoot());
     if (list == nullptr) return;
     ProcessUrl(list);
-    if (wxXmlNode* group = NextElement(list)) ProcessPage(group);
+    if (wxXmlNode* group = NextSiblingElement(list)) ProcessPage(group);
 }
 
 void DomainOption::ProcessUrl(wxXmlNode* list) {
     if (list == nullptr) return;
     wxString* const positions[] = {&helpUrl,   &secondUrl,   &supportUrl, &fourthUrl,
                                    &updateUrl, &downloadUrl, &spareUrl};
-    wxXmlNode* child = FirstElement(list->GetChildren());
+    wxXmlNode* child = FirstChildElement(list);
     for (wxString* field : positions) {
         if (child == nullptr) break;
         *field = child->GetNodeContent();
         if (field == &updateUrl) *field += "-update.xml";
-        child = NextElement(child);
+        child = NextSiblingElement(child);
     }
 }
 
 void DomainOption::ProcessPage(wxXmlNode* group) {
     if (group == nullptr) return;
-    wxXmlNode* first = FirstElement(group->GetChildren());
+    wxXmlNode* first = FirstChildElement(group);
     if (first == nullptr) return;
     float* const margins[] = {&marginUp, &marginDown, &marginLeft, &marginRight};
     wxXmlAttribute** const attrs[] = {&marginUpAttr, &marginDownAttr, &marginLeftAttr,
                                       &marginRightAttr};
     wxXmlAttribute* attr = first->GetAttributes();
     for (int i = 0; i < 4 && attr != nullptr; ++i, attr = attr->GetNext()) {
-        *margins[i] = static_cast<float>(ToInt(attr->GetValue()));
+        *margins[i] = static_cast<float>(StrictIntValue(attr->GetValue()));
         *attrs[i] = attr;
     }
 }
