@@ -199,19 +199,10 @@ bool MainFrameZARODIVORUZAZ::Create(int id, const wxString& title, const wxPoint
 void MainFrameZARODIVORUZAZ::InitGridInfo(SelectWindowDOWNLOAD* window) {
     if (kConfig == nullptr || window == nullptr) return;
     for (const VideoInfo& task : kConfig->GetLastVideoInfos()) {
-        wxArrayString fields;
-        fields.Add(task.Website);
-        fields.Add(task.Url);
-        fields.Add(task.Name);
-        fields.Add(task.Image);
-        fields.Add(task.Process);
-        fields.Add(task.Output);
-        fields.Add(task.Type);
-        fields.Add(task.Suffix);
         // A restored task never starts by itself.
-        fields.Add(task.Process.AfterFirst(':') == kDownloadFinished ? kDownloadFinished
-                                                                     : kDownloadPause);
-        window->Append(fields);
+        window->AppendTask(task, task.Process.AfterFirst(':') == kDownloadFinished
+                                     ? kDownloadFinished
+                                     : kDownloadPause);
     }
 }
 

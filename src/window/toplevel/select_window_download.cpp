@@ -138,6 +138,20 @@ wxString SelectWindowDOWNLOAD::AddTitle(wxString title, int width) {
     return title;
 }
 
+void SelectWindowDOWNLOAD::AppendTask(const VideoInfo& task, const wxString& status) {
+    wxArrayString fields;
+    fields.Add(task.Website);
+    fields.Add(task.Url);
+    fields.Add(task.Name);
+    fields.Add(task.Image);
+    fields.Add(task.Process);
+    fields.Add(task.Output);
+    fields.Add(task.Type);
+    fields.Add(task.Suffix);
+    fields.Add(status);
+    Append(fields);
+}
+
 void SelectWindowDOWNLOAD::Append(wxArrayString& fields) {
     if (fields.size() < 9) return;
     const int row = grid->GetNumberRows();

@@ -44,6 +44,8 @@ class SelectWindowDOWNLOAD : public SelectWindow, public RvoObserver {
     // 3 Image, 4 Process, 5 Output, 6 Type, 7 Suffix, 8 status word. A row
     // added as "Downloading" is scheduled at once.
     void Append(wxArrayString& fields);
+    // Append with the nine texts taken from a stored task and its status word.
+    void AppendTask(const VideoInfo& task, const wxString& status);
     // Fills the cells of a new grid row at `row`.
     void Insert(int row, const wxString& image, const wxString& nameText, const wxString& process,
                 const wxString& status);
@@ -140,6 +142,9 @@ class SelectWindowDOWNLOAD : public SelectWindow, public RvoObserver {
     void RenumberRows();
     // The selected rows, ascending and each once.
     wxArrayInt SelectedRows();
+    // The one row a move may take; -1 (after telling the user why) when the
+    // list is empty, nothing is selected or more than one row is.
+    int RowToMove(const wxString& severalSelectedText);
     void ShowMessage(const wxString& text);
     bool AskOk(const wxString& question);
 

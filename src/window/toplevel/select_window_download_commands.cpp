@@ -73,17 +73,7 @@ void SelectWindowDOWNLOAD::OnNewVideo(wxCommandEvent&) {
                           [this](const wxString& path) { return IsOutputPathTaken(path); });
     if (kConfig != nullptr) kConfig->SetLastVideoInfo(info);
 
-    wxArrayString fields;
-    fields.Add(info.Website);
-    fields.Add(info.Url);
-    fields.Add(info.Name);
-    fields.Add(info.Image);
-    fields.Add(info.Process);
-    fields.Add(info.Output);
-    fields.Add(info.Type);
-    fields.Add(info.Suffix);
-    fields.Add(kDownloading);
-    Append(fields);
+    AppendTask(info, kDownloading);
 
     Refresh();
     Update();
@@ -246,40 +236,31 @@ void SelectWindowDOWNLOAD::OnMenuClearFiles(wxCommandEvent&) {
     currentRow = -1;
 }
 
-void SelectWindowDOWNLOAD::OnMenuMoveUp(wxCommandEvent&) {
+int SelectWindowDOWNLOAD::RowToMove(const wxString& severalSelectedText) {
     if (GetItemCount() == 0) {
         ShowMessage("Move failed! No file!");
-        return;
+        return -1;
     }
     const wxArrayInt selected = SelectedRows();
     if (selected.empty()) {
         ShowMessage("Move failed! No selected file!");
-        return;
+        return -1;
     }
     if (selected.size() > 1) {
-        ShowMessage("Move up failed! Please select one file!");
-        return;
+        ShowMessage(severalSelectedText);
+        return -1;
     }
-    const int row = selected[0];
+    return selected[0];
+}
+
+void SelectWindowDOWNLOAD::OnMenuMoveUp(wxCommandEvent&) {
+    const int row = RowToMove("Move up failed! Please select one file!");
     if (row > 0) ExchangeRow(row - 1, row);
 }
 
 void SelectWindowDOWNLOAD::OnMenuMoveDown(wxCommandEvent&) {
-    if (GetItemCount() == 0) {
-        ShowMessage("Move failed! No file!");
-        return;
-    }
-    const wxArrayInt selected = SelectedRows();
-    if (selected.empty()) {
-        ShowMessage("Move failed! No selected file!");
-        return;
-    }
-    if (selected.size() > 1) {
-        ShowMessage("Move down failed! Please select one file!");
-        return;
-    }
-    const int row = selected[0];
-    if (row < GetItemCount() - 1) ExchangeRow(row + 1, row);
+    const int row = RowToMove("Move down failed! Please select one file!");
+    if (row >= 0 && row < GetItemCount() - 1) ExchangeRow(row + 1, row);
 }
 
 void SelectWindowDOWNLOAD::ExchangeRow(int to, int from) {
