@@ -197,18 +197,4 @@ int Run(const wxString& folder) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    wxApp::SetInstance(new wxApp);
-    if (!wxEntryStart(argc, argv)) {
-        std::fprintf(stderr, "cannot start the toolkit (no display?)\n");
-        return 1;
-    }
-    wxTheApp->OnInit();
-    RegisterSkinHandlers();
-    wxLog::SetActiveTarget(new wxLogStderr);
-    const wxString folder = argc > 1 ? wxString::FromUTF8(argv[1]) : wxString(".");
-    const int result = Run(folder);
-    wxTheApp->OnExit();
-    wxEntryCleanup();
-    return result;
-}
+int main(int argc, char** argv) { return apptest::RunScreenshotTool(argc, argv, Run); }

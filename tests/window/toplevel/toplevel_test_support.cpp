@@ -6,11 +6,14 @@
 #include <wx/filefn.h>
 #include <wx/filename.h>
 #include <wx/grid.h>
+#include <wx/init.h>
+#include <wx/log.h>
 #include <wx/uiaction.h>
 #include <wx/utils.h>
 #include <wx/xml/xml.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -375,6 +378,22 @@ int ProgressPercent(SelectWindowDOWNLOAD* window, int row) {
 wxString ProgressText(SelectWindowDOWNLOAD* window, int row) {
     PvGridCellRenderer* renderer = ProgressOf(window, row);
     return renderer != nullptr ? renderer->GetDrawProcess() : "<no progress renderer>";
+}
+
+int RunScreenshotTool(int argc, char** argv, int (*run)(const wxString& folder)) {
+    wxApp::SetInstance(new wxApp);
+    if (!wxEntryStart(argc, argv)) {
+        std::fprintf(stderr, "cannot start the toolkit (no display?)\n");
+        return 1;
+    }
+    wxTheApp->OnInit();
+    RegisterSkinHandlers();
+    wxLog::SetActiveTarget(new wxLogStderr);
+    const wxString folder = argc > 1 ? wxString::FromUTF8(argv[1]) : wxString(".");
+    const int result = run(folder);
+    wxTheApp->OnExit();
+    wxEntryCleanup();
+    return result;
 }
 
 }  // namespace apptest

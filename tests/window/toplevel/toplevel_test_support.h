@@ -250,4 +250,9 @@ bool SameImage(const wxImage& a, const wxImage& b);
 int ProgressPercent(SelectWindowDOWNLOAD* window, int row);
 wxString ProgressText(SelectWindowDOWNLOAD* window, int row);
 
+// main() of the screenshot tools: starts the toolkit without a main loop,
+// makes the skin readable, runs `run` with the output folder (argv[1], else
+// ".") and returns its result.
+int RunScreenshotTool(int argc, char** argv, int (*run)(const wxString& folder));
+
 }  // namespace apptest
