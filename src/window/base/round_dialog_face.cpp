@@ -26,6 +26,31 @@ bool RoundDialogFace::CheckBackground(const char* function) const {
     return background->IsOk();
 }
 
+void RoundDialogFace::SetPictures(wxBitmap* given_background, wxBitmap* given_close_normal,
+                                  wxBitmap* given_close_current, wxBitmap* given_close_pressed) {
+    wxCHECK_RET(!close_images_handed_over, "the dialog is already created");
+    if (background != given_background) delete background;
+    if (close_normal != given_close_normal) delete close_normal;
+    if (close_current != given_close_current) delete close_current;
+    if (close_pressed != given_close_pressed) delete close_pressed;
+    background = given_background;
+    close_normal = given_close_normal;
+    close_current = given_close_current;
+    close_pressed = given_close_pressed;
+}
+
+void RoundDialogFace::SetLook(wxBitmap* given_spare_image1, wxBitmap* given_spare_image2,
+                              int given_title_height, int given_spare_int1, int given_spare_int2,
+                              const wxSize& given_title_position, const wxSize& given_close_margin) {
+    spare_image1 = given_spare_image1;
+    spare_image2 = given_spare_image2;
+    title_height = given_title_height;
+    spare_int1 = given_spare_int1;
+    spare_int2 = given_spare_int2;
+    title_position = given_title_position;
+    close_margin = given_close_margin;
+}
+
 bool RoundDialogFace::Create(wxDialog& dialog, wxWindow* parent, int id, const wxString& title,
                              const wxPoint& pos) {
     if (!CheckBackground("Create")) return false;

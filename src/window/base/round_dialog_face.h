@@ -16,6 +16,15 @@ struct RoundDialogFace {
     RoundDialogFace(const RoundDialogFace&) = delete;
     RoundDialogFace& operator=(const RoundDialogFace&) = delete;
 
+    // Takes the four pictures (owned); pictures given before are deleted. Only
+    // before Create.
+    void SetPictures(wxBitmap* background, wxBitmap* close_normal, wxBitmap* close_current,
+                     wxBitmap* close_pressed);
+    // What the dialogs' full constructor hands in besides the four pictures.
+    void SetLook(wxBitmap* spare_image1, wxBitmap* spare_image2, int title_height,
+                 int spare_int1, int spare_int2, const wxSize& title_position,
+                 const wxSize& close_margin);
+
     // Builds the window, the title label and the close button (id 101).
     bool Create(wxDialog& dialog, wxWindow* parent, int id, const wxString& title,
                 const wxPoint& pos);

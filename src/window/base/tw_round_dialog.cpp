@@ -10,17 +10,9 @@ TwRoundDialog::TwRoundDialog(wxBitmap* background, wxBitmap* close_normal, wxBit
                              wxBitmap* spare_image2, int title_height, int spare_int1,
                              int spare_int2, const wxSize& title_position,
                              const wxSize& close_margin) {
-    face_.background = background;
-    face_.close_normal = close_normal;
-    face_.close_current = close_current;
-    face_.close_pressed = close_pressed;
-    face_.spare_image1 = spare_image1;
-    face_.spare_image2 = spare_image2;
-    face_.title_height = title_height;
-    face_.spare_int1 = spare_int1;
-    face_.spare_int2 = spare_int2;
-    face_.title_position = title_position;
-    face_.close_margin = close_margin;
+    face_.SetPictures(background, close_normal, close_current, close_pressed);
+    face_.SetLook(spare_image1, spare_image2, title_height, spare_int1, spare_int2,
+                  title_position, close_margin);
     Create(parent, id, title, pos);
 }
 
@@ -33,15 +25,7 @@ bool TwRoundDialog::Create(wxWindow* parent, int id, const wxString& title, cons
 
 void TwRoundDialog::SetFacePictures(wxBitmap* background, wxBitmap* close_normal,
                                     wxBitmap* close_current, wxBitmap* close_pressed) {
-    wxCHECK_RET(!face_.close_images_handed_over, "the dialog is already created");
-    if (face_.background != background) delete face_.background;
-    if (face_.close_normal != close_normal) delete face_.close_normal;
-    if (face_.close_current != close_current) delete face_.close_current;
-    if (face_.close_pressed != close_pressed) delete face_.close_pressed;
-    face_.background = background;
-    face_.close_normal = close_normal;
-    face_.close_current = close_current;
-    face_.close_pressed = close_pressed;
+    face_.SetPictures(background, close_normal, close_current, close_pressed);
 }
 
 // The event table stays last, one entry a line, outside the formatter.
