@@ -11,8 +11,8 @@ PvRoundDialog::PvRoundDialog(wxBitmap* background, wxBitmap* close_normal, wxBit
                              int spare_int2, const wxSize& title_position,
                              const wxSize& close_margin) {
     face_.SetPictures(background, close_normal, close_current, close_pressed);
-    face_.SetLook(spare_image1, spare_image2, title_height, spare_int1, spare_int2,
-                  title_position, close_margin);
+    face_.SetLook(spare_image1, spare_image2, title_height, spare_int1, spare_int2, title_position,
+                  close_margin);
     Create(parent, id, title, pos);
 }
 

@@ -41,7 +41,8 @@ void RoundDialogFace::SetPictures(wxBitmap* given_background, wxBitmap* given_cl
 
 void RoundDialogFace::SetLook(wxBitmap* given_spare_image1, wxBitmap* given_spare_image2,
                               int given_title_height, int given_spare_int1, int given_spare_int2,
-                              const wxSize& given_title_position, const wxSize& given_close_margin) {
+                              const wxSize& given_title_position,
+                              const wxSize& given_close_margin) {
     spare_image1 = given_spare_image1;
     spare_image2 = given_spare_image2;
     title_height = given_title_height;

@@ -21,9 +21,8 @@ struct RoundDialogFace {
     void SetPictures(wxBitmap* background, wxBitmap* close_normal, wxBitmap* close_current,
                      wxBitmap* close_pressed);
     // What the dialogs' full constructor hands in besides the four pictures.
-    void SetLook(wxBitmap* spare_image1, wxBitmap* spare_image2, int title_height,
-                 int spare_int1, int spare_int2, const wxSize& title_position,
-                 const wxSize& close_margin);
+    void SetLook(wxBitmap* spare_image1, wxBitmap* spare_image2, int title_height, int spare_int1,
+                 int spare_int2, const wxSize& title_position, const wxSize& close_margin);
 
     // Builds the window, the title label and the close button (id 101).
     bool Create(wxDialog& dialog, wxWindow* parent, int id, const wxString& title,
