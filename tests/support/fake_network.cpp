@@ -247,6 +247,7 @@ class FakeNetwork::Impl {
     std::map<RouteKey, FakeHandler> routes;
     std::vector<RecordedRequest> requests;
     bool authRequired = false;
+    bool stallConnects = false;
     std::string authCredentials;  // "user:password"
     std::set<int> openSockets;
     std::vector<std::thread> workers;
@@ -276,6 +277,9 @@ class FakeNetwork::Impl {
     bool Answer(Connection& c, const RecordedRequest& request, const Head& head,
                 FakeResponse response);
     bool SendBody(int fd, const FakeResponse& response, uint64_t from, uint64_t length);
+    // Keeps the connection open and silent until the client closes it or the
+    // network stops; whatever the client sends is read and dropped.
+    void HoldOpen(int fd);
 
     int listenFd_ = -1;
     int wake_[2] = {-1, -1};
@@ -456,9 +460,15 @@ void FakeNetwork::Impl::Serve(int fd) {
             request.host = HostWithoutPort(head.target);
             request.target = head.target;
             const bool authorised = ProxyAuthorised(head, request.proxyCredentials);
+            bool stall;
             {
                 std::lock_guard<std::mutex> lock(mutex);
                 requests.push_back(request);
+                stall = stallConnects;
+            }
+            if (stall) {
+                HoldOpen(fd);
+                break;
             }
             if (!authorised) {
                 SendAll(fd,
@@ -526,8 +536,24 @@ void FakeNetwork::Impl::Serve(int fd) {
     ::close(fd);
 }
 
+void FakeNetwork::Impl::HoldOpen(int fd) {
+    char sink[4096];
+    while (!stopping) {
+        pollfd watch{fd, POLLIN, 0};
+        const int ready = ::poll(&watch, 1, 50);
+        if (ready < 0 && errno != EINTR) return;
+        if (ready <= 0) continue;
+        const ssize_t n = ::recv(fd, sink, sizeof sink, 0);
+        if (n == 0 || (n < 0 && errno != EINTR)) return;  // the client went away
+    }
+}
+
 bool FakeNetwork::Impl::Answer(Connection& c, const RecordedRequest& request, const Head& head,
                                FakeResponse response) {
+    if (response.neverAnswer) {
+        HoldOpen(c.fd);
+        return false;
+    }
     const bool headOnly = request.method == "HEAD";
     const uint64_t total = response.generated ? response.generatedSize : response.body.size();
     int status = response.status;
@@ -601,12 +627,18 @@ bool FakeNetwork::Impl::Answer(Connection& c, const RecordedRequest& request, co
     if (!SendAll(c.fd, headText)) return false;
     if (headOnly || !bodyAllowed) return keepAlive;
 
-    // Fault: the connection ends early.
+    // Faults: the connection ends early, or the body stops and the
+    // connection stays open.
     uint64_t toSend = length;
     bool drop = false;
+    bool stall = false;
     if (response.dropAfterBytes >= 0 && static_cast<uint64_t>(response.dropAfterBytes) < length) {
         toSend = static_cast<uint64_t>(response.dropAfterBytes);
         drop = true;
+    } else if (response.stallAfterBytes >= 0 &&
+               static_cast<uint64_t>(response.stallAfterBytes) < length) {
+        toSend = static_cast<uint64_t>(response.stallAfterBytes);
+        stall = true;
     }
     const bool chunked = response.framing == Framing::kChunked;
     const uint64_t piece = response.bytesPerSecond > 0
@@ -637,6 +669,10 @@ bool FakeNetwork::Impl::Answer(Connection& c, const RecordedRequest& request, co
     }
     if (drop) {
         ::shutdown(c.fd, SHUT_RDWR);
+        return false;
+    }
+    if (stall) {
+        HoldOpen(c.fd);
         return false;
     }
     if (chunked && !SendAll(c.fd, "0\r\n\r\n")) return false;
@@ -688,6 +724,11 @@ void FakeNetwork::RequireProxyAuth(const std::string& user, const std::string& p
     impl_->authCredentials = user + ":" + password;
 }
 
+void FakeNetwork::StallConnects(bool stall) {
+    std::lock_guard<std::mutex> lock(impl_->mutex);
+    impl_->stallConnects = stall;
+}
+
 std::vector<RecordedRequest> FakeNetwork::Requests() const {
     std::lock_guard<std::mutex> lock(impl_->mutex);
     return impl_->requests;
@@ -704,6 +745,39 @@ std::vector<RecordedRequest> FakeNetwork::HttpRequests() const {
 void FakeNetwork::ClearRequests() {
     std::lock_guard<std::mutex> lock(impl_->mutex);
     impl_->requests.clear();
+}
+
+UnansweredPort::UnansweredPort() {
+    listenFd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    // A backlog of 0 holds one finished connection; once a filler sits in it,
+    // the kernel drops every later SYN instead of answering it.
+    if (listenFd_ < 0 ||
+        ::bind(listenFd_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+        ::listen(listenFd_, 0) != 0 ||
+        ::getsockname(listenFd_, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+        if (listenFd_ >= 0) ::close(listenFd_);
+        throw std::runtime_error("unanswered port: cannot listen on 127.0.0.1");
+    }
+    port_ = ntohs(address.sin_port);
+    for (int i = 0; i < 2; ++i) {
+        const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+        if (fd < 0) continue;
+        (void)::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+        fillers_.push_back(fd);
+    }
+    // The first filler completes at once; wait for it so that the queue is
+    // full before anyone else connects.
+    pollfd first{fillers_.empty() ? -1 : fillers_[0], POLLOUT, 0};
+    (void)::poll(&first, 1, 1000);
+}
+
+UnansweredPort::~UnansweredPort() {
+    for (int fd : fillers_) ::close(fd);
+    ::close(listenFd_);
 }
 
 FakeProxyData::FakeProxyData(const FakeNetwork& net, const char* user, const char* password,

@@ -56,6 +56,13 @@ struct FakeResponse {
     int64_t dropAfterBytes = -1;
     // > 0: send the body at about this many bytes per second.
     uint64_t bytesPerSecond = 0;
+    // Faults that leave a transfer hanging: nothing more is sent, and the
+    // connection stays open until the client closes it or the network stops.
+    // neverAnswer: the request is recorded and never answered.
+    bool neverAnswer = false;
+    // >= 0: the body stops after this many bytes (the headers still announce
+    // it whole when the framing has a length).
+    int64_t stallAfterBytes = -1;
 
     FakeResponse& Header(const std::string& name, const std::string& value) {
         headers.emplace_back(name, value);
@@ -135,6 +142,10 @@ class FakeNetwork {
     // requests are never checked.
     void RequireProxyAuth(const std::string& user, const std::string& password);
 
+    // While set, a CONNECT is recorded and then never answered: the proxy
+    // accepts the connection and goes silent until the client gives up.
+    void StallConnects(bool stall);
+
     // Every request received so far (CONNECTs included), in arrival order.
     // A request is recorded before its answer is sent.
     std::vector<RecordedRequest> Requests() const;
@@ -146,6 +157,24 @@ class FakeNetwork {
 
   private:
     std::unique_ptr<Impl> impl_;
+};
+
+// A port on 127.0.0.1 whose accept queue is full and never drained: the
+// kernel drops every further SYN, so a connection to it never completes.
+class UnansweredPort {
+  public:
+    // Throws std::runtime_error when the port cannot be set up.
+    UnansweredPort();
+    ~UnansweredPort();
+    UnansweredPort(const UnansweredPort&) = delete;
+    UnansweredPort& operator=(const UnansweredPort&) = delete;
+
+    int Port() const { return port_; }
+
+  private:
+    int listenFd_ = -1;
+    int port_ = 0;
+    std::vector<int> fillers_;  // the connections that fill the queue
 };
 
 // A ProxyData of kind 1 (HTTP proxy with CONNECT tunnels) that points at a
