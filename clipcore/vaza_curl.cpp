@@ -494,7 +494,11 @@ int VazaCurl::DownloadVideo(const char* url, const char* path, int resume, const
         state.rangeRequested = true;
     }
     if (proxy != nullptr) SetCurlProxy(curl, proxy);
-    // The status must be judged before the first body byte is written.
+    // The status must be judged before the first body byte is written, and
+    // only the answer of the request itself: a tunnel's "200 Connection
+    // established" (any proxy, the environment's included) says nothing
+    // about the file.
+    curl_easy_setopt(curl, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
     curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, DownloadHeader);
     curl_easy_setopt(curl, CURLOPT_HEADERDATA, &state);
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, DownloadWrite);

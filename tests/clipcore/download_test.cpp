@@ -154,6 +154,31 @@ TEST_F(Download, ErrorAnswersWriteNothingAndFail) {
     }
 }
 
+TEST_F(Download, ResumeThroughAnyProxyKindKeepsThePartialFileWhenATunnelOpens) {
+    // A secure address makes libcurl open a CONNECT tunnel with every HTTP
+    // kind; the fake proxy then fails the tunnel for lack of TLS. Only the
+    // answer of the request itself may decide about the file, never the
+    // proxy's "200 Connection established".
+    net.Serve(kHost, "/to-secure",
+              FakeResponse::Redirect(302, "https://media.video.test/clip.mp4"));
+    const std::string partial = GeneratedBody(0, 100000);
+    const char* const addresses[] = {"https://media.video.test/clip.mp4",
+                                     "http://media.video.test/to-secure"};
+    for (const uint32_t kind : {1u, 2u, 3u, 4u, 5u, 6u, 0u, 42u}) {
+        for (const char* address : addresses) {
+            SCOPED_TRACE("kind " + std::to_string(kind) + ", " + address);
+            WriteAll(path, partial);
+            testsupport::FakeProxyData viaKind(net, nullptr, nullptr, kind);
+            Hook tunnelled;
+            EXPECT_EQ(VazaCurl::DownloadVideo(address, path.c_str(), 1, viaKind, &tunnelled,
+                                              Hook::Callback),
+                      2);
+            EXPECT_TRUE(ReadAll(path) == partial) << "the partial file was changed";
+            EXPECT_TRUE(SizedCalls(tunnelled.Calls(), partial.size(), 0).empty());
+        }
+    }
+}
+
 TEST_F(Download, ACompleteFileAnsweredWith416IsDoneAndReportedOnce) {
     WriteAll(path, GeneratedBody(0, kSize));
     EXPECT_EQ(Run("/clip.mp4", 1), 0);

@@ -376,6 +376,10 @@ bool FakeNetwork::Impl::ReadHead(Connection& c, Head& head) {
     std::string::size_type end;
     while ((end = c.buffer.find("\r\n\r\n")) == std::string::npos) {
         if (c.buffer.size() > 1024 * 1024 || !Fill(c)) return false;
+        // Every request starts with a method; anything else (a TLS hello in
+        // a tunnel) is not spoken here, and the connection is closed rather
+        // than left waiting for a head that never comes.
+        if (!std::isalpha(static_cast<unsigned char>(c.buffer[0]))) return false;
     }
     const std::string text = c.buffer.substr(0, end + 2);
     c.buffer.erase(0, end + 4);

@@ -2,8 +2,9 @@
 // ephemeral port that is at once a web server for any virtual host (routed
 // by host and path) and an HTTP proxy (CONNECT tunnels and absolute-URI
 // requests), with optional Basic proxy authentication, byte ranges and
-// injectable faults. It never connects anywhere itself: plain HTTP only (no
-// TLS inside tunnels), and a CONNECT to any host is answered locally.
+// injectable faults. It never connects anywhere itself: plain HTTP only (TLS
+// inside a tunnel makes it close the connection), and a CONNECT to any host
+// is answered locally.
 //
 //   testsupport::FakeNetwork net;
 //   net.Serve("www.example.test", "/page", testsupport::FakeResponse::Text("<html>..."));
