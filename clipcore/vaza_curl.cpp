@@ -206,6 +206,18 @@ void MaskAll(std::string& text, const std::string& secret) {
     }
 }
 
+// libcurl names the proxy user in its "Proxy auth using Basic with user
+// 'name'" line. The name is cut from that line alone: masking it throughout
+// would turn a short name such as "a" into holes in unrelated text.
+void HideProxyUser(std::string& line) {
+    static const char kAuthLine[] = "Proxy auth using ";
+    static const char kUser[] = " with user ";
+    if (line.compare(0, sizeof kAuthLine - 1, kAuthLine) != 0) return;
+    const std::string::size_type user = line.find(kUser);
+    if (user == std::string::npos) return;
+    line.replace(user + sizeof kUser - 1, std::string::npos, "[hidden]\n");
+}
+
 // libcurl's verbose trace, minus the proxy credentials.
 int TraceToStderr(CURL*, curl_infotype type, char* data, size_t size, void* userdata) {
     const char* prefix;
@@ -231,6 +243,8 @@ int TraceToStderr(CURL*, curl_infotype type, char* data, size_t size, void* user
         std::string line(data + start, end - start);
         if (StartsWithNoCase(line.data(), line.size(), "Proxy-Authorization:"))
             line = "Proxy-Authorization: [hidden]\r\n";
+        else if (type == CURLINFO_TEXT)
+            HideProxyUser(line);
         if (!line.empty() && line.back() != '\n') line += '\n';
         trace += prefix;
         trace += line;

@@ -2,6 +2,7 @@
 // and what the result says, for good answers and for every kind of bad one.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <thread>
 
 #include "clipcore/vaza_curl.h"
@@ -309,6 +310,34 @@ TEST_F(Download, TheTraceNeverShowsProxyCredentials) {
     EXPECT_EQ(trace.find("Sup3rSecret"), std::string::npos) << trace;
     EXPECT_EQ(trace.find("YWxpY2U6U3VwM3JTZWNyZXQ"), std::string::npos) << trace;  // base64
     EXPECT_EQ(trace.find("Proxy-Authorization: Basic"), std::string::npos) << trace;
+}
+
+TEST_F(Download, TheTraceNeverNamesTheProxyUser) {
+    const struct {
+        const char* user;
+        const char* password;
+    } cases[] = {{"alice", "Sup3rSecret"}, {"a", "pw"}, {"o'brien x", "pw2"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.user);
+        net.RequireProxyAuth(c.user, c.password);
+        testsupport::FakeProxyData withCredentials(net, c.user, c.password);
+        testing::internal::CaptureStderr();
+        const int result = VazaCurl::DownloadVideo(Url("/clip.mp4").c_str(), path.c_str(), 0,
+                                                   withCredentials, nullptr, nullptr);
+        const std::string trace = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(result, 0);
+        // libcurl's own line about the proxy's authentication stays, without
+        // the name.
+        EXPECT_NE(trace.find("* Proxy auth using Basic with user [hidden]\n"), std::string::npos)
+            << trace;
+        EXPECT_EQ(trace.find(std::string("'") + c.user), std::string::npos) << trace;
+        if (std::strlen(c.user) > 1) {
+            EXPECT_EQ(trace.find(c.user), std::string::npos) << trace;
+        }
+        // A short name hides nothing else.
+        EXPECT_NE(trace.find("> Accept: */*"), std::string::npos) << trace;
+        EXPECT_NE(trace.find("> CONNECT media.video.test:80 HTTP/1.1"), std::string::npos) << trace;
+    }
 }
 
 TEST_F(Download, EightDownloadsAtOnceEachGetTheirOwnFile) {
