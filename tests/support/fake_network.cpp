@@ -260,6 +260,7 @@ class FakeNetwork::Impl {
         int fd;
         std::string buffer;
         bool tunnel = false;
+        Via tunnelKind = Via::kConnect;
         std::string tunnelHost;
         std::string tunnelCredentials;
     };
@@ -269,6 +270,11 @@ class FakeNetwork::Impl {
     bool ReadHead(Connection& c, Head& head);
     bool ReadBody(Connection& c, const Head& head, std::string& body);
     bool Fill(Connection& c);
+    // Reads until the buffer holds at least `count` bytes.
+    bool Need(Connection& c, size_t count);
+    // Answers a SOCKS 4, 4a or 5 handshake at the start of a connection and
+    // turns the connection into a tunnel; false when it is not one it takes.
+    bool ServeSocks(Connection& c);
     bool SendAll(int fd, const char* data, size_t length);
     bool SendAll(int fd, const std::string& text) { return SendAll(fd, text.data(), text.size()); }
     bool ProxyAuthorised(const Head& head, std::string& credentials) const;
@@ -375,11 +381,12 @@ bool FakeNetwork::Impl::SendAll(int fd, const char* data, size_t length) {
 bool FakeNetwork::Impl::ReadHead(Connection& c, Head& head) {
     std::string::size_type end;
     while ((end = c.buffer.find("\r\n\r\n")) == std::string::npos) {
-        if (c.buffer.size() > 1024 * 1024 || !Fill(c)) return false;
         // Every request starts with a method; anything else (a TLS hello in
         // a tunnel) is not spoken here, and the connection is closed rather
         // than left waiting for a head that never comes.
-        if (!std::isalpha(static_cast<unsigned char>(c.buffer[0]))) return false;
+        if (!c.buffer.empty() && !std::isalpha(static_cast<unsigned char>(c.buffer[0])))
+            return false;
+        if (c.buffer.size() > 1024 * 1024 || !Fill(c)) return false;
     }
     const std::string text = c.buffer.substr(0, end + 2);
     c.buffer.erase(0, end + 4);
@@ -448,10 +455,96 @@ FakeHandler FakeNetwork::Impl::FindRoute(const std::string& host, const std::str
     return nullptr;
 }
 
+bool FakeNetwork::Impl::Need(Connection& c, size_t count) {
+    while (c.buffer.size() < count)
+        if (!Fill(c)) return false;
+    return true;
+}
+
+bool FakeNetwork::Impl::ServeSocks(Connection& c) {
+    RecordedRequest request;
+    request.via = Via::kSocks;
+    uint16_t port = 0;
+    const auto byte = [&c](size_t i) { return static_cast<unsigned char>(c.buffer[i]); };
+    if (byte(0) == 4) {
+        // VN CD DSTPORT(2) DSTIP(4) USERID NUL, then for 4a a host name NUL
+        // when DSTIP is 0.0.0.x with x not 0.
+        if (!Need(c, 9)) return false;
+        port = static_cast<uint16_t>(byte(2) << 8 | byte(3));
+        const bool named = byte(4) == 0 && byte(5) == 0 && byte(6) == 0 && byte(7) != 0;
+        size_t end;
+        while ((end = c.buffer.find('\0', 8)) == std::string::npos)
+            if (!Fill(c)) return false;
+        size_t consumed = end + 1;
+        if (named) {
+            size_t nameEnd;
+            while ((nameEnd = c.buffer.find('\0', consumed)) == std::string::npos)
+                if (!Fill(c)) return false;
+            request.method = "SOCKS4A";
+            request.host = Lower(c.buffer.substr(consumed, nameEnd - consumed));
+            consumed = nameEnd + 1;
+        } else {
+            request.method = "SOCKS4";
+            request.socksByAddress = true;
+            request.host = std::to_string(byte(4)) + "." + std::to_string(byte(5)) + "." +
+                           std::to_string(byte(6)) + "." + std::to_string(byte(7));
+        }
+        c.buffer.erase(0, consumed);
+        const char granted[8] = {0, 0x5A, 0, 0, 0, 0, 0, 0};
+        if (!SendAll(c.fd, granted, sizeof granted)) return false;
+    } else {
+        // Greeting: VER NMETHODS METHODS; no authentication is chosen.
+        if (!Need(c, 2) || !Need(c, 2 + byte(1))) return false;
+        c.buffer.erase(0, 2 + byte(1));
+        if (!SendAll(c.fd, "\x05\x00", 2)) return false;
+        // Request: VER CMD RSV ATYP DST.ADDR DST.PORT(2).
+        if (!Need(c, 5)) return false;
+        const unsigned char type = byte(3);
+        size_t addressEnd;
+        char text[INET6_ADDRSTRLEN] = {};
+        if (type == 1) {
+            addressEnd = 8;
+            if (!Need(c, addressEnd + 2)) return false;
+            ::inet_ntop(AF_INET, c.buffer.data() + 4, text, sizeof text);
+            request.host = text;
+            request.socksByAddress = true;
+        } else if (type == 4) {
+            addressEnd = 20;
+            if (!Need(c, addressEnd + 2)) return false;
+            ::inet_ntop(AF_INET6, c.buffer.data() + 4, text, sizeof text);
+            request.host = std::string("[") + text + "]";
+            request.socksByAddress = true;
+        } else if (type == 3) {
+            addressEnd = 5 + byte(4);
+            if (!Need(c, addressEnd + 2)) return false;
+            request.host = Lower(c.buffer.substr(5, byte(4)));
+        } else {
+            return false;
+        }
+        port = static_cast<uint16_t>(byte(addressEnd) << 8 | byte(addressEnd + 1));
+        request.method = "SOCKS5";
+        c.buffer.erase(0, addressEnd + 2);
+        if (!SendAll(c.fd, std::string("\x05\x00\x00\x01\x00\x00\x00\x00\x00\x00", 10)))
+            return false;
+    }
+    request.target = request.host + ":" + std::to_string(port);
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        requests.push_back(request);
+    }
+    c.tunnel = true;
+    c.tunnelKind = Via::kSocks;
+    c.tunnelHost = request.host;
+    return true;
+}
+
 void FakeNetwork::Impl::Serve(int fd) {
     Connection c;
     c.fd = fd;
-    for (;;) {
+    // A SOCKS client speaks first, with its version byte.
+    bool usable = Fill(c);
+    if (usable && (c.buffer[0] == 4 || c.buffer[0] == 5)) usable = ServeSocks(c);
+    while (usable) {
         Head head;
         if (stopping || !ReadHead(c, head)) break;
         RecordedRequest request;
@@ -510,7 +603,7 @@ void FakeNetwork::Impl::Serve(int fd) {
                 break;
             }
         } else {
-            request.via = c.tunnel ? Via::kConnect : Via::kDirect;
+            request.via = c.tunnel ? c.tunnelKind : Via::kDirect;
             const std::string host = head.Get("Host");
             request.host = host.empty() ? c.tunnelHost : HostWithoutPort(host);
             request.target = head.target;
@@ -742,7 +835,7 @@ std::vector<RecordedRequest> FakeNetwork::HttpRequests() const {
     std::vector<RecordedRequest> out;
     std::lock_guard<std::mutex> lock(impl_->mutex);
     for (const auto& r : impl_->requests)
-        if (r.method != "CONNECT") out.push_back(r);
+        if (r.method != "CONNECT" && r.method.rfind("SOCKS", 0) != 0) out.push_back(r);
     return out;
 }
 

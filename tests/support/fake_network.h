@@ -1,10 +1,11 @@
 // A local fake network for tests: one in-process server on 127.0.0.1 with an
 // ephemeral port that is at once a web server for any virtual host (routed
-// by host and path) and an HTTP proxy (CONNECT tunnels and absolute-URI
-// requests), with optional Basic proxy authentication, byte ranges and
-// injectable faults. It never connects anywhere itself: plain HTTP only (TLS
-// inside a tunnel makes it close the connection), and a CONNECT to any host
-// is answered locally.
+// by host and path), an HTTP proxy (CONNECT tunnels and absolute-URI
+// requests, with optional Basic proxy authentication) and a SOCKS 4, 4a and
+// 5 proxy (no authentication; every tunnel leads to the web server), with
+// byte ranges and injectable faults. It never connects anywhere itself:
+// plain HTTP only (TLS inside a tunnel makes it close the connection), and a
+// tunnel to any host is answered locally.
 //
 //   testsupport::FakeNetwork net;
 //   net.Serve("www.example.test", "/page", testsupport::FakeResponse::Text("<html>..."));
@@ -85,15 +86,24 @@ struct FakeResponse {
 std::string GeneratedBody(uint64_t offset, uint64_t length);
 
 enum class Via {
-    kDirect,      // origin-form request sent straight to the server
-    kConnect,     // inside a CONNECT tunnel (and the CONNECT itself)
-    kAbsoluteUri  // proxy request with an absolute URI
+    kDirect,       // origin-form request sent straight to the server
+    kConnect,      // inside a CONNECT tunnel (and the CONNECT itself)
+    kAbsoluteUri,  // proxy request with an absolute URI
+    kSocks         // inside a SOCKS tunnel (and the SOCKS handshake itself)
 };
 
 struct RecordedRequest {
-    std::string method;  // "GET", "HEAD", "POST", "CONNECT", ...
-    std::string host;    // virtual host without port, lower case
-    std::string target;  // path and query ("/a?b=c"); "host:port" for CONNECT
+    // "GET", "HEAD", "POST", "CONNECT", ...; a SOCKS handshake is recorded
+    // as "SOCKS4", "SOCKS4A" or "SOCKS5".
+    std::string method;
+    // Virtual host without port, lower case; for a SOCKS handshake the
+    // destination as sent: a host name, or an address ("127.0.0.1", "[::1]").
+    std::string host;
+    // Path and query ("/a?b=c"); "host:port" for CONNECT and SOCKS.
+    std::string target;
+    // For a SOCKS handshake: the client resolved the destination itself and
+    // sent an address, rather than a name for the proxy to resolve.
+    bool socksByAddress = false;
     std::vector<std::pair<std::string, std::string>> headers;  // as sent
     std::string body;
     Via via = Via::kDirect;
@@ -150,7 +160,7 @@ class FakeNetwork {
     // Every request received so far (CONNECTs included), in arrival order.
     // A request is recorded before its answer is sent.
     std::vector<RecordedRequest> Requests() const;
-    // The recorded requests other than CONNECT.
+    // The recorded requests other than CONNECT and SOCKS handshakes.
     std::vector<RecordedRequest> HttpRequests() const;
     void ClearRequests();
 
