@@ -59,6 +59,7 @@ typedef struct ClipcoreUrl {
  *    (N, N) exactly once, and the result is 0.
  *  - An answer that is refused (an error status, a piece that does not
  *    continue the file) never reports a size; the result is 2.
+ * Every byte counted in `done` is in the file when the hook is called.
  *
  * GetVideoUrl calls it during each page fetch with that fetch's bytes
  * received and expected (0 while unknown).
