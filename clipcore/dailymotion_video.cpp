@@ -31,7 +31,7 @@ ClipcoreUrl* DailymotionVideo::GetVideoUrl(void* /*service*/, const char* pageUr
     UrlListBuilder list;
     list.Append(address.c_str(), "mp4", ".mp4", title.c_str());
     boost::smatch image;
-    if (ScrapeMatch(kImagePattern, page, image))
+    if (ScrapeMatch(kImagePattern, page, image) && MayGoOn(user, progress))
         DownloadImg(image[2].str().c_str(), thumbPath, proxy);
     return list.Release();
 }

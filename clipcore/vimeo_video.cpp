@@ -74,7 +74,7 @@ ClipcoreUrl* VimeoVideo::GetChannelsUrls(std::string& page, const char* pageUrl,
                     title.c_str());
     }
     boost::smatch image;
-    if (ScrapeMatch(kImagePattern, page, image))
+    if (ScrapeMatch(kImagePattern, page, image) && MayGoOn(user, progress))
         DownloadImg((image[1].str() + "_150.jpg").c_str(), thumbPath, proxy);
     return list.Release();
 }
@@ -103,7 +103,7 @@ ClipcoreUrl* VimeoVideo::GetCouchmodeUrls(std::string& page, const char* pageUrl
     FilterString(preview, "\\");
     UrlListBuilder list;
     list.Append(address.c_str(), "mp4", ".mp4", title.c_str());
-    DownloadImg(preview.c_str(), thumbPath, proxy);
+    if (MayGoOn(user, progress)) DownloadImg(preview.c_str(), thumbPath, proxy);
     return list.Release();
 }
 

@@ -132,6 +132,7 @@ ClipcoreUrl* YoutubeVideo::GetVideoUrl(void* service, const char* pageUrl, const
 
     UrlListPtr links(ReadWatchPage(page));
     if (!links) return nullptr;
-    DownloadImg(DownloadVideoImg(service, pageUrl, proxy).c_str(), thumbPath, proxy);
+    if (MayGoOn(user, progress))
+        DownloadImg(DownloadVideoImg(service, pageUrl, proxy).c_str(), thumbPath, proxy);
     return links.release();
 }
