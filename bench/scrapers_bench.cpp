@@ -116,11 +116,16 @@ double PeakMiB() {
 }
 
 int Hostile(size_t mebibytes, int runs) {
-    std::string page =
+    const std::string head =
         "<html><head><title>Hostile - YouTube</title></head><body><script>"
         "ytplayer.config = {\"args\": {\"url_encoded_fmt_stream_map\": \"";
+    const std::string tail = "\"}};</script></body></html>\n";
+    // Made in one piece, so that the peak before the reading is the page.
+    std::string page;
+    page.reserve(head.size() + (mebibytes << 20) + tail.size());
+    page += head;
     page.append(mebibytes << 20, ',');
-    page += "\"}};</script></body></html>\n";
+    page += tail;
     const double before = PeakMiB();
     size_t links = 0;
     const double ms = Time(runs, [&] {

@@ -79,6 +79,7 @@ ClipcoreUrl* AolVideo::GetAolVideoUrl(const std::string& page, const char* thumb
         list.Append((base + suffixes[i] + ".mp4").c_str(), ("mp4 " + labels[i]).c_str(), ".mp4",
                     title.c_str());
     UrlListPtr links(list.Release());
+    if (!links) return nullptr;  // addresses too long to be links
 
     // The lowest quality is always offered; each higher one only while the
     // host keeps answering.

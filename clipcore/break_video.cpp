@@ -63,8 +63,9 @@ ClipcoreUrl* BreakVideo::GetBreakVideoUrl(const std::string& page, const char* t
     const std::string format = extension.empty() ? std::string() : extension.substr(1);
 
     UrlListBuilder list;
-    list.Append((videoPath + "?" + script[6].str()).c_str(), format.c_str(), extension.c_str(),
-                title.c_str());
+    if (list.Append((videoPath + "?" + script[6].str()).c_str(), format.c_str(), extension.c_str(),
+                    title.c_str()) == nullptr)
+        return nullptr;
     if (MayGoOn(user, progress)) DownloadImg(script[8].str().c_str(), thumbPath, proxy);
     return list.Release();
 }
