@@ -54,7 +54,8 @@ typedef struct ClipcoreUrl {
  *  - An accepted answer with a size: (bytes in the file so far, size of the
  *    whole file); both count the bytes that were in the file before a resume.
  *    When the server ignores the range and sends the whole file, the file is
- *    rewritten and both figures count from 0.
+ *    rewritten and both figures count from 0. A completed download's last
+ *    call is (size, size).
  *  - A file that is already complete (the server answers 416 for its size N):
  *    (N, N) exactly once, and the result is 0.
  *  - An answer that is refused (an error status, a piece that does not
