@@ -1,14 +1,12 @@
 #include "clipcore/vaza_curl.h"
 
-#include "clipcore/curl_proxy.h"
-
-#include <unistd.h>
-
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
+#include "clipcore/curl_proxy.h"
+#include "clipcore/download_file.h"
 #include "clipcore/text_helpers.h"
 #include "ymtool/ymtool.h"
 
@@ -22,18 +20,17 @@ namespace {
 // bound by callback overhead.
 constexpr long kDownloadBufferSize = 256 * 1024;
 
-// Hands libcurl's figures to the caller's hook and acts on its answer.
-int ForwardProgress(ProgressContext* context, double expected, double received) {
-    const int answer =
-        context->callback(context->user, received + context->offset, expected + context->offset, 0);
+// Tells the caller's hook (done, total) and acts on its answer.
+int AskHook(const ProgressContext& context, double done, double total) {
+    const int answer = context.callback(context.user, done, total, 0);
     switch (answer) {
         case -1:
             return -1;
         case -2:
-            curl_easy_pause(context->handle, CURLPAUSE_RECV);
+            curl_easy_pause(context.handle, CURLPAUSE_RECV);
             break;
         case 1:
-            curl_easy_pause(context->handle, CURLPAUSE_CONT);
+            curl_easy_pause(context.handle, CURLPAUSE_CONT);
             break;
         default:
             break;
@@ -92,9 +89,10 @@ void ParseContentRange(const std::string& value, long long& first, long long& to
 
 // Everything one file download shares with its libcurl hooks.
 struct DownloadState {
-    FILE* file = nullptr;
+    DownloadFile* file = nullptr;  // borrowed from DownloadVideo
     CURL* handle = nullptr;
-    ProgressContext progress{};  // callback stays null until an answer is accepted
+    // Its offset is the resume offset once an answer is accepted.
+    ProgressContext progress{};
     ProgressCallback hook = nullptr;
     void* user = nullptr;
     uint64_t offset = 0;  // bytes in the file before this download
@@ -129,8 +127,7 @@ bool JudgeAnswer(DownloadState& state) {
         if (state.offset > 0) {
             // The server sent the whole file instead of the rest: start over
             // rather than append a second copy.
-            if (std::fflush(state.file) != 0 || ::ftruncate(fileno(state.file), 0) != 0)
-                return false;
+            if (!state.file->StartOver()) return false;
             state.offset = 0;
         }
         state.accepted = true;
@@ -153,7 +150,6 @@ bool JudgeAnswer(DownloadState& state) {
     } else {
         return false;  // an error answer: write nothing
     }
-    if (state.hook != nullptr) state.progress.callback = state.hook;
     return true;
 }
 
@@ -167,7 +163,6 @@ size_t DownloadHeader(char* data, size_t size, size_t count, void* userdata) {
         state.headersDone = false;
         state.contentRange.clear();
         state.accepted = false;
-        state.progress.callback = nullptr;
         return length;
     }
     if (state.headersDone) return length;  // trailers
@@ -180,11 +175,27 @@ size_t DownloadHeader(char* data, size_t size, size_t count, void* userdata) {
     return length;
 }
 
+// The download's transfer-info hook. libcurl calls it about once a second or
+// more often in every state: connecting, the proxy's handshake, waiting for
+// the answer, a stalled or unsized body. Until an answer is accepted the hook
+// hears of the bytes already in the file and no size.
+int DownloadProgress(void* userdata, curl_off_t expected, curl_off_t received, curl_off_t upload,
+                     curl_off_t uploaded) {
+    auto& state = *static_cast<DownloadState*>(userdata);
+    if (state.complete) return 0;  // (N, N) has been reported, once
+    // Whatever the hook is told is in the file by then, so that the file
+    // matches the last report when the caller aborts or pauses.
+    if (!state.file->Flush()) return -1;
+    if (state.accepted)
+        return MyProgressFunc(&state.progress, expected, received, upload, uploaded);
+    return AskHook(state.progress, static_cast<double>(state.offset), 0);
+}
+
 size_t DownloadWrite(char* data, size_t size, size_t count, void* userdata) {
     auto& state = *static_cast<DownloadState*>(userdata);
     const size_t length = size * count;
     if (!state.accepted) return length;  // body of a redirect
-    return std::fwrite(data, 1, length, state.file);
+    return state.file->Append(data, length) ? length : 0;
 }
 
 void MaskAll(std::string& text, const std::string& secret) {
@@ -194,6 +205,18 @@ void MaskAll(std::string& text, const std::string& secret) {
         text.replace(pos, secret.size(), "***");
         pos += 3;
     }
+}
+
+// libcurl names the proxy user in its "Proxy auth using Basic with user
+// 'name'" line. The name is cut from that line alone: masking it throughout
+// would turn a short name such as "a" into holes in unrelated text.
+void HideProxyUser(std::string& line) {
+    static const char kAuthLine[] = "Proxy auth using ";
+    static const char kUser[] = " with user ";
+    if (line.compare(0, sizeof kAuthLine - 1, kAuthLine) != 0) return;
+    const std::string::size_type user = line.find(kUser);
+    if (user == std::string::npos) return;
+    line.replace(user + sizeof kUser - 1, std::string::npos, "[hidden]\n");
 }
 
 // libcurl's verbose trace, minus the proxy credentials.
@@ -221,6 +244,8 @@ int TraceToStderr(CURL*, curl_infotype type, char* data, size_t size, void* user
         std::string line(data + start, end - start);
         if (StartsWithNoCase(line.data(), line.size(), "Proxy-Authorization:"))
             line = "Proxy-Authorization: [hidden]\r\n";
+        else if (type == CURLINFO_TEXT)
+            HideProxyUser(line);
         if (!line.empty() && line.back() != '\n') line += '\n';
         trace += prefix;
         trace += line;
@@ -248,16 +273,19 @@ int UrlProgressFunc(void* context, curl_off_t expected, curl_off_t received, cur
                     curl_off_t) {
     auto* progress = static_cast<ProgressContext*>(context);
     if (progress == nullptr || progress->callback == nullptr) return 0;
-    return ForwardProgress(progress, static_cast<double>(expected), static_cast<double>(received));
+    return AskHook(*progress, static_cast<double>(received) + progress->offset,
+                   static_cast<double>(expected) + progress->offset);
 }
 
 int MyProgressFunc(void* context, curl_off_t expected, curl_off_t received, curl_off_t,
                    curl_off_t) {
     auto* progress = static_cast<ProgressContext*>(context);
     if (progress == nullptr || progress->callback == nullptr) return 0;
-    // Until the size is known there is no percentage to report.
-    if (expected <= 0) return 0;
-    return ForwardProgress(progress, static_cast<double>(expected), static_cast<double>(received));
+    const double done = static_cast<double>(received) + progress->offset;
+    // An unknown size stays 0 rather than becoming the offset, which would
+    // look like a finished file.
+    const double total = expected > 0 ? static_cast<double>(expected) + progress->offset : 0;
+    return AskHook(*progress, done, total);
 }
 
 int PauseDownload(CURL* handle) {
@@ -425,6 +453,11 @@ int VazaCurl::LoginWeb(const char* url, const char* cookieFile, const char* refe
 
 int VazaCurl::DownloadVideo(const char* url, const char* path, int resume, const ProxyData* proxy,
                             void* user, ProgressCallback progress) {
+    return DownloadVideo(url, path, resume, proxy, user, progress, DownloadLimits());
+}
+
+int VazaCurl::DownloadVideo(const char* url, const char* path, int resume, const ProxyData* proxy,
+                            void* user, ProgressCallback progress, const DownloadLimits& limits) {
     const bool existed = YMIsFileExists(path) != 0;
     uint64_t offset = 0;
     if (existed) {
@@ -433,20 +466,19 @@ int VazaCurl::DownloadVideo(const char* url, const char* path, int resume, const
         else
             HqDeleteFile(path);
     }
-    FILE* file = YMfopen(path, "ab+");
-    if (file == nullptr) return CLIPCORE_DOWNLOAD_NOT_OPENED;
+    FILE* stream = YMfopen(path, "ab+");
+    if (stream == nullptr) return CLIPCORE_DOWNLOAD_NOT_OPENED;
+    DownloadFile file(stream);
 
     CURL* curl = curl_easy_init();
-    if (curl == nullptr) {
-        std::fclose(file);
-        return CLIPCORE_DOWNLOAD_FAILED;
-    }
+    if (curl == nullptr) return CLIPCORE_DOWNLOAD_FAILED;
     DownloadState state;
-    state.file = file;
+    state.file = &file;
     state.handle = curl;
     state.hook = progress;
     state.user = user;
     state.offset = offset;
+    state.progress.callback = progress;
     state.progress.handle = curl;
     state.progress.user = user;
     state.progress.offset = static_cast<double>(offset);
@@ -460,7 +492,14 @@ int VazaCurl::DownloadVideo(const char* url, const char* path, int resume, const
     curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
     curl_easy_setopt(curl, CURLOPT_USERAGENT, kDefaultUserAgent);
     curl_easy_setopt(curl, CURLOPT_BUFFERSIZE, kDownloadBufferSize);
-    if (progress != nullptr) InstallProgress(curl, MyProgressFunc, &state.progress);
+    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, limits.connectSeconds);
+    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, limits.lowSpeedBytes);
+    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, limits.lowSpeedSeconds);
+    if (progress != nullptr) {
+        curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+        curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, DownloadProgress);
+        curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &state);
+    }
     char range[32];
     if (existed && resume == 1) {
         ConvertUint64ToChar(range, offset);
@@ -468,7 +507,11 @@ int VazaCurl::DownloadVideo(const char* url, const char* path, int resume, const
         state.rangeRequested = true;
     }
     if (proxy != nullptr) SetCurlProxy(curl, proxy);
-    // The status must be judged before the first body byte is written.
+    // The status must be judged before the first body byte is written, and
+    // only the answer of the request itself: a tunnel's "200 Connection
+    // established" (any proxy, the environment's included) says nothing
+    // about the file.
+    curl_easy_setopt(curl, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
     curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, DownloadHeader);
     curl_easy_setopt(curl, CURLOPT_HEADERDATA, &state);
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, DownloadWrite);
@@ -478,10 +521,12 @@ int VazaCurl::DownloadVideo(const char* url, const char* path, int resume, const
     curl_easy_setopt(curl, CURLOPT_DEBUGDATA, &state);
 
     const CURLcode result = curl_easy_perform(curl);
-    const bool closed = std::fclose(file) == 0;
     curl_easy_cleanup(curl);
+    // A write that fails at the very end (the last flush, the close) still
+    // fails the download: the caller must never take a short file for done.
+    const bool written = file.Close();
 
-    if (state.complete) return CLIPCORE_DOWNLOAD_DONE;
-    if (result == CURLE_OK && state.accepted && closed) return CLIPCORE_DOWNLOAD_DONE;
+    if (state.complete && written) return CLIPCORE_DOWNLOAD_DONE;
+    if (result == CURLE_OK && state.accepted && written) return CLIPCORE_DOWNLOAD_DONE;
     return CLIPCORE_DOWNLOAD_FAILED;
 }
