@@ -2,13 +2,15 @@
 
 #include <unistd.h>
 #include <wx/datetime.h>
-#include <wx/log.h>
 #include <wx/mstream.h>
 #include <wx/xml/xml.h>
+
+#include <string>
 
 #include "src/foundation/app_util.h"
 #include "src/foundation/file_util.h"
 #include "src/foundation/proxy_password_store.h"
+#include "src/foundation/xml_bytes.h"
 #include "src/foundation/xml_elements.h"
 
 DomainConfig* kConfig = nullptr;
@@ -21,6 +23,20 @@ const char kDefaultDocument[] =
     "<Output last-output-dir=\"\"/>\n"
     "<Setting address=\"\" port=\"\" username=\"\" password=\"\" tasknum=\"5\"/>\n"
     "</video-info>\n";
+
+// The file's shape: the root, the settings and task elements below it, and at
+// most one level more, never inside a task (tasks from the root's third
+// element child on).
+const XmlShape kStoreShape = {3, 2};
+
+// Only its owner may read the file: it holds the proxy user.
+constexpr int kFileMode = 0600;
+
+// The default when the stored maximum of simultaneous downloads is unusable,
+// and the range the settings allow.
+constexpr int kDefaultTaskNum = 5;
+constexpr int kMinTaskNum = 1;
+constexpr int kMaxTaskNum = 10;
 
 // The task attributes in the order they are written.
 const char* const kTaskAttributes[] = {"Website", "Url",    "Name", "Image",
@@ -82,9 +98,11 @@ DomainConfig* DomainConfig::SetLastProxy(ProxyInfo proxy) {
 }
 
 int DomainConfig::GetLastTaskNum() {
-    long number = 0;
-    if (!taskNumText_.ToLong(&number)) return 0;
-    return static_cast<int>(number);
+    int number = 0;
+    if (!ReadStrictInt(taskNumText_, &number) || number < kMinTaskNum || number > kMaxTaskNum) {
+        return kDefaultTaskNum;
+    }
+    return number;
 }
 
 DomainConfig* DomainConfig::SetLastTaskNum(int number) {
@@ -94,22 +112,20 @@ DomainConfig* DomainConfig::SetLastTaskNum(int number) {
 
 std::vector<VideoInfo> DomainConfig::GetLastVideoInfos() { return savedTasks_; }
 
+// The bytes are checked before the toolkit parses them: a file that does not
+// parse never reaches the toolkit's parser, whose complaint would go to the
+// log, and a file of an absurd shape is refused before any tree is built.
 bool DomainConfig::LoadDocument(wxXmlDocument& doc) const {
-    if (!FileUtil::IsFileExist(path_)) return false;
-    wxLogNull quiet;  // a damaged file is handled here, never shown in a message box
-    return doc.Load(path_, "UTF-8") && doc.GetRoot() != nullptr;
+    std::string bytes;
+    if (!FileUtil::IsFileExist(path_) || !FileUtil::ReadFileBytes(path_, bytes)) return false;
+    if (!IsXmlWithin(bytes, kStoreShape)) return false;
+    wxMemoryInputStream in(bytes.data(), bytes.size());
+    return doc.Load(in, "UTF-8") && doc.GetRoot() != nullptr;
 }
 
 void DomainConfig::SaveDocument(const wxXmlDocument& doc) const {
-    wxMemoryOutputStream out;
-    {
-        wxLogNull quiet;
-        if (!doc.Save(out, 2)) return;
-    }
-    const size_t size = static_cast<size_t>(out.GetLength());
-    std::string bytes(size, '\0');
-    out.CopyTo(&bytes[0], size);
-    FileUtil::WriteFileAtomically(path_, bytes.data(), bytes.size());
+    const std::string bytes = XmlDocumentBytes(doc, 2);
+    FileUtil::WriteFileAtomically(path_, bytes.data(), bytes.size(), kFileMode);
 }
 
 bool DomainConfig::CheckIntegrity() {
@@ -121,7 +137,7 @@ bool DomainConfig::CheckIntegrity() {
 
 bool DomainConfig::CreateConfigFile(bool force) {
     if (FileUtil::IsFileExist(path_) && !force) return false;
-    FileUtil::WriteFileAtomically(path_, kDefaultDocument, sizeof kDefaultDocument - 1);
+    FileUtil::WriteFileAtomically(path_, kDefaultDocument, sizeof kDefaultDocument - 1, kFileMode);
     return true;
 }
 
@@ -144,6 +160,7 @@ void DomainConfig::KeepDamagedFile() {
 }
 
 void DomainConfig::init() {
+    FileUtil::RemoveStaleSaveTemporaries(path_);
     if (!CheckIntegrity()) {
         KeepDamagedFile();
         CreateConfigFile(true);
@@ -267,7 +284,10 @@ void DomainConfig::WriteDirToFile() {
     if (loadedPassword_ && (proxy_.password.empty() || proxy_.address != loadedPasswordAddress_)) {
         ProxyPasswordStore::Clear(loadedPasswordAddress_);
     }
-    if (!proxy_.password.empty()) ProxyPasswordStore::Save(proxy_.address, proxy_.password);
+    // A password an older file kept in clear stays there until the service
+    // has taken it: without a service it would otherwise be gone next run.
+    const bool passwordKept =
+        proxy_.password.empty() || ProxyPasswordStore::Save(proxy_.address, proxy_.password);
     loadedPassword_ = !proxy_.password.empty();
     loadedPasswordAddress_ = proxy_.address;
 
@@ -279,7 +299,7 @@ void DomainConfig::WriteDirToFile() {
     SetExistingAttribute(setting, "address", proxy_.address);
     SetExistingAttribute(setting, "port", proxy_.port);
     SetExistingAttribute(setting, "username", proxy_.username);
-    SetExistingAttribute(setting, "password", wxString());
+    if (passwordKept) SetExistingAttribute(setting, "password", wxString());
     SetExistingAttribute(setting, "tasknum", taskNumText_);
     SaveDocument(doc);
 }
