@@ -159,6 +159,28 @@ TEST(MainFrameStart, TaskWindowSitsBelowTheToolbarWhateverTheLayoutSaysOfItsTop)
     EXPECT_EQ(frame->GetTaskWindow()->GetRect(), wxRect(210, 70, 640, 399));
 }
 
+// Rectangles far outside the background picture (866 x 560) are clipped to
+// it: the program starts as usual, every area inside the picture.
+TEST(MainFrameStart, AbsurdLayoutRectanglesAreClippedToTheBackgroundPicture) {
+    apptest::TempDir install;
+    apptest::CopyInstallFolder(install.path());
+    apptest::WriteFile(install.Path("Themes/face.xml"),
+                       "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<face>\n"
+                       "  <toolbar x=\"0\" y=\"0\" width=\"30000\" height=\"64\"/>\n"
+                       "  <radiobar x=\"-20000\" y=\"-20000\" width=\"30000\" height=\"30000\"/>\n"
+                       "  <selectwidow x=\"199\" y=\"64\" width=\"30000\" height=\"30000\"/>\n"
+                       "</face>\n");
+    ProgramRun run;
+    run.UseInstallFolder(install.path());
+    MainFrameZARODIVORUZAZ* frame = run.Start();
+    ASSERT_NE(frame, nullptr);
+    EXPECT_TRUE(frame->IsShownOnScreen());
+    EXPECT_EQ(frame->GetClientSize(), wxSize(860, 560));
+    EXPECT_EQ(frame->GetKbToolBar()->GetRect(), wxRect(0, 0, 866, 64));
+    EXPECT_EQ(frame->GetRadioBar()->GetRect(), wxRect(0, 0, 866, 560));
+    EXPECT_EQ(frame->GetTaskWindow()->GetRect(), wxRect(199, 64, 667, 495));
+}
+
 // Answers any modal dialog of type T with Cancel instead of showing it.
 template <class T>
 class ExpectDialog : public wxExpectModalBase<T, ExpectDialog<T>> {
