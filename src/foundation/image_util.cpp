@@ -70,6 +70,10 @@ wxString ImageUtil::GetSkinArchivePath() {
     return AppUtil::getInstallDirectory() + "/Themes/default.zip";
 }
 
+bool ImageUtil::IsSkinReadable() {
+    return LoadImage(GetSkinMemberLocation("image/base/background.png"), wxBITMAP_TYPE_PNG).IsOk();
+}
+
 wxString ImageUtil::GetSkinMemberLocation(const wxString& name) {
     wxFileName archive(GetSkinArchivePath());
     archive.MakeAbsolute();

@@ -40,6 +40,9 @@ class ImageUtil {
 
     // Install folder + "/Themes/default.zip".
     static wxString GetSkinArchivePath();
+    // Whether the archive can be read: its background picture
+    // "image/base/background.png" loads from it.
+    static bool IsSkinReadable();
     // The virtual-file-system location of an archive member:
     // file URL of the archive + "#zip:" + name.
     static wxString GetSkinMemberLocation(const wxString& name);

@@ -6,12 +6,14 @@
 #include <wx/image.h>
 #include <wx/intl.h>
 #include <wx/log.h>
+#include <wx/msgdlg.h>
 #include <wx/translation.h>
 
 #include "src/foundation/app_util.h"
 #include "src/foundation/domain_config.h"
 #include "src/foundation/domain_interface.h"
 #include "src/foundation/domain_option.h"
+#include "src/foundation/image_util.h"
 #include "src/jobs/update_check.h"
 #include "src/window/base/tw_hyperlink_ctrl.h"
 #include "src/window/toplevel/main_frame.h"
@@ -67,6 +69,14 @@ void RegisterSkinHandlers() {
     if (wxImage::FindHandler(wxBITMAP_TYPE_PNG) == nullptr) wxInitAllImageHandlers();
 }
 
+void ReportUnreadableSkin() {
+    if (ImageUtil::IsSkinReadable()) return;
+    wxMessageBox(wxString::Format("The skin file \"%s\" could not be read, so the program's "
+                                  "pictures are missing. Please install the program again.",
+                                  ImageUtil::GetSkinArchivePath()),
+                 GetDialogTitle(), wxOK | wxICON_ERROR);
+}
+
 MainFrame* CreateMainFrameByName() {
     const wxString title = GetTitle();
     wxObject* object = wxCreateDynamicObject("MainFrameZARODIVORUZAZ");
@@ -90,6 +100,7 @@ bool MainApp::OnInit() {
     locale = nullptr;
     SelectLanguage(0);
     RegisterSkinHandlers();
+    ReportUnreadableSkin();
     // Every link of the program reaches the browser the same way.
     TwHyperlinkCtrl::SetUrlOpener(OpenWebPage);
 

@@ -43,6 +43,9 @@ void OpenProgramStores();
 void CloseProgramStores(bool alsoLayout = false);
 // The zip archive handler of the virtual file system and every image handler.
 void RegisterSkinHandlers();
+// When the skin archive cannot be read, says so in one message box naming the
+// file; the program then starts without its pictures.
+void ReportUnreadableSkin();
 // The main frame made from its class name and created with id 2000 and the
 // product alias as title; null when the class is not there. Not shown.
 MainFrame* CreateMainFrameByName();

@@ -9,7 +9,10 @@
 #include <wx/menu.h>
 #include <wx/renderer.h>
 #include <wx/statusbr.h>
+#include <wx/wfstream.h>
+#include <wx/zipstrm.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -179,6 +182,44 @@ TEST(MainFrameStart, AbsurdLayoutRectanglesAreClippedToTheBackgroundPicture) {
     EXPECT_EQ(frame->GetKbToolBar()->GetRect(), wxRect(0, 0, 866, 64));
     EXPECT_EQ(frame->GetRadioBar()->GetRect(), wxRect(0, 0, 866, 560));
     EXPECT_EQ(frame->GetTaskWindow()->GetRect(), wxRect(199, 64, 667, 495));
+}
+
+// Without a readable skin the program says which file it could not read, once,
+// and starts all the same.
+TEST(MainFrameStart, UnreadableSkinIsNamedInOneMessageAndTheProgramGoesOn) {
+    const struct {
+        const char* name;
+        std::function<void(const wxString& archive)> spoil;
+    } cases[] = {
+        {"missing", [](const wxString& archive) { wxRemoveFile(archive); }},
+        {"not a zip", [](const wxString& archive) { apptest::WriteFile(archive, "not a zip"); }},
+        {"no background picture",
+         [](const wxString& archive) {
+             wxFFileOutputStream file(archive);
+             wxZipOutputStream zip(file);
+             zip.PutNextEntry("image/base/other.png");
+             zip.Write("x", 1);
+             zip.Close();
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        apptest::TempDir install;
+        apptest::CopyInstallFolder(install.path());
+        const wxString archive = install.Path("Themes/default.zip");
+        c.spoil(archive);
+        ProgramRun run;
+        run.UseInstallFolder(install.path());
+        apptest::CatchMessageBoxes boxes;
+        MainFrameZARODIVORUZAZ* frame = run.Start();
+        ASSERT_NE(frame, nullptr);
+        EXPECT_TRUE(frame->IsShown());
+        ASSERT_EQ(boxes.seen.size(), 1u);
+        EXPECT_EQ(boxes.seen[0].text, "The skin file \"" + archive +
+                                          "\" could not be read, so the program's pictures are "
+                                          "missing. Please install the program again.");
+        EXPECT_EQ(boxes.seen[0].caption, GetDialogTitle());
+    }
 }
 
 // Answers any modal dialog of type T with Cancel instead of showing it.

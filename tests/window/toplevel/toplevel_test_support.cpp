@@ -216,6 +216,7 @@ MainFrameZARODIVORUZAZ* ProgramRun::Start() {
     OpenProgramStores();
     storesOpen_ = true;
     RegisterSkinHandlers();
+    ReportUnreadableSkin();
     MainFrame* made = CreateMainFrameByName();
     auto* frame = wxDynamicCast(made, MainFrameZARODIVORUZAZ);
     if (frame == nullptr) return nullptr;
