@@ -10,6 +10,7 @@
 #include <wx/filename.h>
 #include <wx/log.h>
 
+#include <algorithm>
 #include <atomic>
 #include <mutex>
 #include <string>
@@ -134,6 +135,54 @@ void FileUtil::GmGetAllFiles(wxString dir, wxArrayString& out, const wxString& f
 
 wxString FileUtil::GetTempPngPath(wxString name) {
     return WorkingSubfolder("TempJpg") + "/" + name + ".jpeg";
+}
+
+namespace {
+
+// The TempJpg folder; empty before start-up has named the working folder.
+std::string PreviewFolder() {
+    const wxString working = GetProductWorkingDir();
+    return working.empty() ? std::string() : FileUtil::NativePath(working + "/TempJpg");
+}
+
+bool IsRegularFile(const std::string& path) {
+    struct stat st;
+    return ::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+}  // namespace
+
+void FileUtil::RemoveTempPreview(const wxString& path) {
+    const std::string folder = PreviewFolder();
+    const std::string file = NativePath(path);
+    if (folder.empty() || file.size() <= folder.size() + 1 ||
+        file.compare(0, folder.size() + 1, folder + "/") != 0) {
+        return;
+    }
+    const std::string name = file.substr(folder.size() + 1);
+    if (name.find('/') != std::string::npos || name == "." || name == "..") return;
+    if (IsRegularFile(file)) ::unlink(file.c_str());
+}
+
+void FileUtil::RemoveTempPreviewsExcept(const std::vector<wxString>& kept) {
+    const std::string folder = PreviewFolder();
+    if (folder.empty()) return;
+    std::vector<std::string> keptNames;
+    for (const wxString& path : kept) {
+        const std::string file = NativePath(path);
+        keptNames.push_back(file.substr(file.rfind('/') + 1));
+    }
+    DIR* dir = ::opendir(folder.c_str());
+    if (dir == nullptr) return;
+    while (const dirent* entry = ::readdir(dir)) {
+        const std::string name = entry->d_name;
+        const std::string file = folder + "/" + name;
+        if (std::find(keptNames.begin(), keptNames.end(), name) == keptNames.end() &&
+            IsRegularFile(file)) {
+            ::unlink(file.c_str());
+        }
+    }
+    ::closedir(dir);
 }
 
 wxString FileUtil::GetLogFilePath() { return LogFilePathAt(LogNow()); }

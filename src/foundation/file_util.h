@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 class FileUtil {
   public:
@@ -29,6 +30,12 @@ class FileUtil {
 
     // working folder + "/TempJpg/" + name + ".jpeg"; creates TempJpg when missing.
     static wxString GetTempPngPath(wxString name);
+    // Removes the preview picture at `path` when it is a file of the TempJpg
+    // folder; any other path is left alone.
+    static void RemoveTempPreview(const wxString& path);
+    // Removes every file of the TempJpg folder whose name is not the file name
+    // of one of `kept` (the pictures that saved tasks show).
+    static void RemoveTempPreviewsExcept(const std::vector<wxString>& kept);
     // working folder + "/Log/" + YYYYMMDD + ".log" for today; creates Log when missing.
     static wxString GetLogFilePath();
     // Appends "# HH:MM:SS " + message to today's log (the caller supplies the

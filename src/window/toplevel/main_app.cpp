@@ -9,10 +9,13 @@
 #include <wx/msgdlg.h>
 #include <wx/translation.h>
 
+#include <vector>
+
 #include "src/foundation/app_util.h"
 #include "src/foundation/domain_config.h"
 #include "src/foundation/domain_interface.h"
 #include "src/foundation/domain_option.h"
+#include "src/foundation/file_util.h"
 #include "src/foundation/image_util.h"
 #include "src/jobs/update_check.h"
 #include "src/window/base/tw_hyperlink_ctrl.h"
@@ -43,6 +46,13 @@ void OpenProgramStores() {
     kOption = new DomainOption(GetProductOptionFile());
     kOption->Init();
     kInterface = new DomainInterface(GetProductInterfaceFile());
+}
+
+void RemoveUnclaimedPreviews() {
+    if (kConfig == nullptr) return;
+    std::vector<wxString> shown;
+    for (const VideoInfo& task : kConfig->GetLastVideoInfos()) shown.push_back(task.Image);
+    FileUtil::RemoveTempPreviewsExcept(shown);
 }
 
 void CloseProgramStores(bool alsoLayout) {
@@ -96,6 +106,7 @@ MainApp::~MainApp() { delete locale; }
 bool MainApp::OnInit() {
     InitMacAppConfig();
     OpenProgramStores();
+    RemoveUnclaimedPreviews();
     updateCheckStarted = false;
     locale = nullptr;
     SelectLanguage(0);

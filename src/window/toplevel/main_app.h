@@ -38,6 +38,9 @@ class MainApp : public wxApp {
 void InitMacAppConfig();
 // Opens kConfig (creating a default file), reads kOption and loads kInterface.
 void OpenProgramStores();
+// Removes the preview pictures in TempJpg that no saved task shows: those of
+// lookups whose task was never added and that a run did not clear away.
+void RemoveUnclaimedPreviews();
 // What OnExit releases: kConfig (written back) and kOption. kInterface lives
 // until the process ends unless `alsoLayout` is set.
 void CloseProgramStores(bool alsoLayout = false);

@@ -18,6 +18,7 @@
 #include "src/foundation/app_util.h"
 #include "src/foundation/custom_events.h"
 #include "src/foundation/domain_config.h"
+#include "src/foundation/file_util.h"
 #include "src/foundation/image_util.h"
 #include "src/foundation/name_filter.h"
 #include "src/foundation/xml_bytes.h"
@@ -78,6 +79,11 @@ SettingDialog::~SettingDialog() {
     // The labels borrow their background pieces, which go with this object's
     // members: the labels go first.
     DestroyChildren();
+    // Nothing would ever name these pictures again. The dialog closes only
+    // after its lookup has ended, so no picture is still being written.
+    for (const wxString& preview : previews) {
+        if (preview != previewTaken) FileUtil::RemoveTempPreview(preview);
+    }
 }
 
 bool SettingDialog::Create(wxWindow* parent, wxWindowID id, const wxString& title,
@@ -219,6 +225,7 @@ void SettingDialog::GetVideoInfo(RvoGetVideoInfoCommandEvent& event) {
             }
             nameField->ChangeValue(event.title);
             task.Image = event.imagePath;
+            if (!event.imagePath.empty()) previews.push_back(event.imagePath);
             links = event.urls;
             extensions = event.extensions;
             if (!event.formats.empty()) formatChoice->Append(event.formats);
@@ -280,6 +287,7 @@ void SettingDialog::OnButtonDownload(wxCommandEvent&) {
     task.Suffix = SafeFileNamePart(
         selected < static_cast<int>(extensions.size()) ? extensions[selected] : wxString());
     task.Type = SafeFileNamePart(formatChoice->GetString(selected));
+    previewTaken = task.Image;
     Notify(&task);
     EndModal(kDownloadId);
 }

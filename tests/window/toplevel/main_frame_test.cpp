@@ -222,6 +222,26 @@ TEST(MainFrameStart, UnreadableSkinIsNamedInOneMessageAndTheProgramGoesOn) {
     }
 }
 
+// Preview pictures that no saved task shows are left-overs of lookups whose
+// task was never added: start-up removes them.
+TEST(MainFrameStart, StartRemovesPreviewsNoSavedTaskShows) {
+    ProgramRun run;
+    const wxString pictures = apptest::UserDir(run.dataHome()) + "/TempJpg";
+    ASSERT_TRUE(wxFileName::Mkdir(pictures + "/folder", wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL));
+    for (const char* name : {"1001.jpeg", "1002.jpeg", "1003.jpeg"}) {
+        apptest::WriteFile(pictures + "/" + name, "JPEG");
+    }
+    apptest::TempDir out;
+    run.WriteConfig(ConfigText(
+        out.path(), "", "",
+        {Task("A", "10:Pause", out.path(), pictures + "/1002.jpeg"), Task("B", "", out.path())}));
+    ASSERT_NE(run.Start(), nullptr);
+    EXPECT_FALSE(wxFileExists(pictures + "/1001.jpeg"));
+    EXPECT_TRUE(wxFileExists(pictures + "/1002.jpeg"));
+    EXPECT_FALSE(wxFileExists(pictures + "/1003.jpeg"));
+    EXPECT_TRUE(wxDirExists(pictures + "/folder"));
+}
+
 // Answers any modal dialog of type T with Cancel instead of showing it.
 template <class T>
 class ExpectDialog : public wxExpectModalBase<T, ExpectDialog<T>> {

@@ -19,6 +19,7 @@
 #include "src/foundation/custom_events.h"
 #include "src/foundation/domain_config.h"
 #include "src/foundation/download_user_data.h"
+#include "src/foundation/file_util.h"
 #include "src/jobs/job_states.h"
 #include "src/jobs/rvo_get_video_info_command_event.h"
 #include "src/window/base/kb_bitmap_button.h"
@@ -394,6 +395,60 @@ TEST_F(NewTaskDialog, FormatLabelAndExtensionFromThePageAreFilteredLikeTheName) 
     EXPECT_EQ(observer.tasks[0].Name, "clip");
     EXPECT_EQ(observer.tasks[0].Type, ".._.._up");
     EXPECT_EQ(observer.tasks[0].Suffix, "_x");
+}
+
+// A lookup result naming `picture`, with one link.
+RvoGetVideoInfoCommandEvent ResultWithPicture(const wxString& picture) {
+    RvoGetVideoInfoCommandEvent result(wxEVT_REFRESH_VIDEOINFO, 1007);
+    result.status = 1;
+    result.title = "clip";
+    result.imagePath = picture;
+    result.urls.Add("http://media.fixture.example/videoplayback?id=1");
+    result.formats.Add("1280x720 mp4");
+    result.extensions.Add(".mp4");
+    return result;
+}
+
+// The preview pictures of the dialog's lookups go with the dialog, all but
+// the one a confirmed task took; pictures of others stay.
+TEST_F(NewTaskDialog, PreviewsNoTaskTookGoWithTheDialog) {
+    const struct {
+        const char* name;
+        int endButton;
+        bool secondTaken;
+    } ends[] = {
+        {"cancel", 1006, false},
+        {"download", 1005, true},
+    };
+    for (const auto& end : ends) {
+        SCOPED_TRACE(end.name);
+        const wxString first = FileUtil::GetTempPngPath("1001");
+        const wxString second = FileUtil::GetTempPngPath("1002");
+        const wxString others = FileUtil::GetTempPngPath("999");
+        for (const wxString& path : {first, second, others}) apptest::WriteFile(path, "JPEG");
+
+        SettingDialog* d = MakeDialog();
+        d->GetAddressField()->SetValue(kWatchAddress);
+        apptest::ModalScript script;
+        script.Then("two lookups, then the end", [d, &first, &second, &end] {
+            RvoGetVideoInfoCommandEvent one = ResultWithPicture(first);
+            d->GetVideoInfo(one);
+            RvoGetVideoInfoCommandEvent two = ResultWithPicture(second);
+            d->GetVideoInfo(two);
+            ClickButton(wxWindow::FindWindowById(end.endButton, d));
+        });
+        script.Begin();
+        d->ShowModal();
+        EXPECT_EQ(script.Failure(), "");
+        // Still there while the opener holds the dialog.
+        EXPECT_TRUE(wxFileExists(first));
+        dialog.reset();
+
+        EXPECT_FALSE(wxFileExists(first));
+        EXPECT_EQ(wxFileExists(second), end.secondTaken);
+        EXPECT_TRUE(wxFileExists(others));
+        if (end.secondTaken) EXPECT_EQ(observer.tasks.back().Image, second);
+    }
 }
 
 TEST_F(NewTaskDialog, ClosingDuringALookupWaitsForItShowsNoResultAndEndsWith0) {

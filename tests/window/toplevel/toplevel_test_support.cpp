@@ -215,6 +215,7 @@ MainFrameZARODIVORUZAZ* ProgramRun::Start() {
     InitMacAppConfig();
     OpenProgramStores();
     storesOpen_ = true;
+    RemoveUnclaimedPreviews();
     RegisterSkinHandlers();
     ReportUnreadableSkin();
     MainFrame* made = CreateMainFrameByName();
