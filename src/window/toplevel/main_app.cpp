@@ -9,6 +9,7 @@
 #include <wx/msgdlg.h>
 #include <wx/translation.h>
 
+#include <cstdlib>
 #include <vector>
 
 #include "src/foundation/app_util.h"
@@ -102,6 +103,20 @@ MainFrame* CreateMainFrameByName() {
 MainApp::MainApp() = default;
 
 MainApp::~MainApp() { delete locale; }
+
+bool MainApp::Initialize(int& argc, wxChar** argv) {
+    // The program draws nothing with OpenGL. Without GDK_GL=disable the
+    // toolkit probes the GL driver while it opens the display, which on many
+    // systems loads a driver of several tens of megabytes for nothing. The
+    // toolkit reads the variable only while it starts, so it is taken away
+    // again at once: the browser and file manager the program starts later
+    // get the user's environment. A value the user set is left as it is.
+    const bool ownSetting = std::getenv("GDK_GL") == nullptr;
+    if (ownSetting) ::setenv("GDK_GL", "disable", 1);
+    const bool started = wxApp::Initialize(argc, argv);
+    if (ownSetting) ::unsetenv("GDK_GL");
+    return started;
+}
 
 bool MainApp::OnInit() {
     InitMacAppConfig();

@@ -14,6 +14,10 @@ class MainApp : public wxApp {
     MainApp();
     ~MainApp() override;
 
+    // Starts the toolkit with its OpenGL probe switched off, for this
+    // process only (see main_app.cpp).
+    bool Initialize(int& argc, wxChar** argv) override;
+
     // The start-up sequence; true unless the main frame cannot be made.
     bool OnInit() override;
     // Deletes the configuration store (which writes itself back) and the
