@@ -42,6 +42,21 @@ constexpr int kMaxTaskNum = 10;
 const char* const kTaskAttributes[] = {"Website", "Url",    "Name", "Image",
                                        "Process", "Output", "Type", "Suffix"};
 
+// The bytes as a document of the store's shape. They are checked before the
+// toolkit parses them: bytes that do not parse never reach the toolkit's
+// parser, whose complaint would go to the log, and a file of an absurd shape
+// is refused before any tree is built.
+bool ParseStoreBytes(const std::string& bytes, wxXmlDocument& doc) {
+    if (!IsXmlWithin(bytes, kStoreShape)) return false;
+    wxMemoryInputStream in(bytes.data(), bytes.size());
+    return doc.Load(in, "UTF-8") && doc.GetRoot() != nullptr;
+}
+
+// The root holds at least the two settings elements.
+bool HasSettings(const wxXmlDocument& doc) {
+    return NextSiblingElement(FirstChildElement(doc.GetRoot())) != nullptr;
+}
+
 wxString AttributeOf(const wxXmlNode* node, const char* name) {
     return node != nullptr ? node->GetAttribute(name, wxString()) : wxString();
 }
@@ -112,15 +127,10 @@ DomainConfig* DomainConfig::SetLastTaskNum(int number) {
 
 std::vector<VideoInfo> DomainConfig::GetLastVideoInfos() { return savedTasks_; }
 
-// The bytes are checked before the toolkit parses them: a file that does not
-// parse never reaches the toolkit's parser, whose complaint would go to the
-// log, and a file of an absurd shape is refused before any tree is built.
 bool DomainConfig::LoadDocument(wxXmlDocument& doc) const {
     std::string bytes;
-    if (!FileUtil::IsFileExist(path_) || !FileUtil::ReadFileBytes(path_, bytes)) return false;
-    if (!IsXmlWithin(bytes, kStoreShape)) return false;
-    wxMemoryInputStream in(bytes.data(), bytes.size());
-    return doc.Load(in, "UTF-8") && doc.GetRoot() != nullptr;
+    return FileUtil::IsFileExist(path_) && FileUtil::ReadFileBytes(path_, bytes) &&
+           ParseStoreBytes(bytes, doc);
 }
 
 void DomainConfig::SaveDocument(const wxXmlDocument& doc) const {
@@ -130,9 +140,7 @@ void DomainConfig::SaveDocument(const wxXmlDocument& doc) const {
 
 bool DomainConfig::CheckIntegrity() {
     wxXmlDocument doc;
-    if (!LoadDocument(doc)) return false;
-    wxXmlNode* first = FirstChildElement(doc.GetRoot());
-    return NextSiblingElement(first) != nullptr;
+    return LoadDocument(doc) && HasSettings(doc);
 }
 
 bool DomainConfig::CreateConfigFile(bool force) {
@@ -141,7 +149,25 @@ bool DomainConfig::CreateConfigFile(bool force) {
     return true;
 }
 
-void DomainConfig::KeepDamagedFile() {
+void DomainConfig::ReplaceDamagedFile() {
+    // Versions before this one wrote characters that XML cannot hold raw into
+    // the file; without them such a file reads back with every task.
+    std::string bytes;
+    const std::string cleaned =
+        FileUtil::ReadFileBytes(path_, bytes) ? WithoutUnstorableBytes(bytes) : std::string();
+    wxXmlDocument doc;
+    const bool repairable =
+        cleaned.size() != bytes.size() && ParseStoreBytes(cleaned, doc) && HasSettings(doc);
+    KeepDamagedFile(repairable ? "its tasks are kept without the characters XML cannot hold"
+                               : "the default settings replace it");
+    if (repairable &&
+        FileUtil::WriteFileAtomically(path_, cleaned.data(), cleaned.size(), kFileMode)) {
+        return;
+    }
+    CreateConfigFile(true);
+}
+
+void DomainConfig::KeepDamagedFile(const char* outcome) {
     const std::string from = FileUtil::NativePath(path_);
     if (from.empty() || ::access(from.c_str(), F_OK) != 0) return;  // missing, not damaged
     const wxString stamp = wxDateTime::Now().Format("%Y%m%d-%H%M%S");
@@ -151,20 +177,16 @@ void DomainConfig::KeepDamagedFile() {
     }
     const std::string to = FileUtil::NativePath(kept);
     if (to.empty() || ::rename(from.c_str(), to.c_str()) != 0) {
-        FileUtil::WriteToLogFile("Damaged configuration file " + path_ +
-                                 " could not be kept; it is replaced by the default settings\n");
+        FileUtil::WriteToLogFile("Damaged configuration file " + path_ + " could not be kept; " +
+                                 outcome + "\n");
         return;
     }
-    FileUtil::WriteToLogFile("Damaged configuration file kept as " + kept +
-                             "; the default settings replace it\n");
+    FileUtil::WriteToLogFile("Damaged configuration file kept as " + kept + "; " + outcome + "\n");
 }
 
 void DomainConfig::init() {
     FileUtil::RemoveStaleSaveTemporaries(path_);
-    if (!CheckIntegrity()) {
-        KeepDamagedFile();
-        CreateConfigFile(true);
-    }
+    if (!CheckIntegrity()) ReplaceDamagedFile();
     wxXmlDocument doc;
     if (!LoadDocument(doc)) {
         lastOutputDir_ = GetProductDefaultOutputDir();

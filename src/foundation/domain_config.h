@@ -26,8 +26,10 @@ class DomainConfig {
     // Reads `path`, replacing a missing or damaged file with the default
     // document (a damaged file is kept beside it as "<path>.damaged-<date-time>").
     // A file that does not parse is damaged, and so is one nested deeper than
-    // the format's three levels or with elements inside a task. Temporary
-    // files that interrupted saves left beside `path` are removed first.
+    // the format's three levels or with elements inside a task; one that an
+    // older version made unreadable with characters XML cannot hold is read
+    // without them. Temporary files that interrupted saves left beside `path`
+    // are removed first.
     explicit DomainConfig(const wxString& path);
     DomainConfig(const DomainConfig&) = delete;
     DomainConfig& operator=(const DomainConfig&) = delete;
@@ -69,7 +71,12 @@ class DomainConfig {
     void init();
     bool CheckIntegrity();
     bool CreateConfigFile(bool force);
-    void KeepDamagedFile();
+    // Keeps the damaged file aside and puts the default document in its
+    // place, or the file itself without the characters XML cannot hold when
+    // that is all it lacks.
+    void ReplaceDamagedFile();
+    // `outcome` says in the log what takes the file's place.
+    void KeepDamagedFile(const char* outcome);
     bool LoadDocument(wxXmlDocument& doc) const;
     void SaveDocument(const wxXmlDocument& doc) const;
     void RecursionRemove(wxXmlNode* root);

@@ -144,6 +144,24 @@ wxString XmlSafeText(const wxString& text) {
     return safe;
 }
 
+std::string WithoutUnstorableBytes(const std::string& bytes) {
+    std::string kept;
+    kept.reserve(bytes.size());
+    for (size_t i = 0; i < bytes.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(bytes[i]);
+        if (byte < 0x20 && byte != 0x09 && byte != 0x0A && byte != 0x0D) continue;
+        // U+FFFE and U+FFFF: EF BF BE and EF BF BF.
+        if (byte == 0xEF && i + 2 < bytes.size() &&
+            static_cast<unsigned char>(bytes[i + 1]) == 0xBF &&
+            (static_cast<unsigned char>(bytes[i + 2]) & 0xFE) == 0xBE) {
+            i += 2;
+            continue;
+        }
+        kept += bytes[i];
+    }
+    return kept;
+}
+
 bool IsXmlWithin(const std::string& bytes, const XmlShape& shape) {
     if (bytes.size() > static_cast<size_t>(INT_MAX)) return false;
     XML_Parser parser = XML_ParserCreate(nullptr);

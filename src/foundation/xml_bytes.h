@@ -16,6 +16,11 @@ class wxXmlDocument;
 // they would make the whole file unreadable.
 wxString XmlSafeText(const wxString& text);
 
+// UTF-8 `bytes` without the encoded characters that XmlSafeText leaves out,
+// as writers that did not leave them out put them raw into a file. None of
+// the bytes it removes can be part of another character's encoding.
+std::string WithoutUnstorableBytes(const std::string& bytes);
+
 // Limits on the shape of a document checked before it is loaded.
 struct XmlShape {
     int maxDepth;        // the root element is depth 1

@@ -358,6 +358,38 @@ INSTANTIATE_TEST_SUITE_P(
                                 "<Setting tasknum=\"5\"/></video-info>\n"}),
     [](const testing::TestParamInfo<DamagedCase>& info) { return std::string(info.param.name); });
 
+// Versions before this one wrote characters that XML cannot hold raw into
+// the file, which then did not parse. Such a file is kept aside as any
+// damaged file is, and its tasks are read back without those characters.
+TEST_F(ConfigStore, FileAnOlderVersionBrokeWithRawControlCharactersKeepsItsTasks) {
+    const std::string broken =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<video-info>\n"
+        "  <Output last-output-dir=\"\"/>\n"
+        "  <Setting address=\"\" port=\"\" username=\"\" password=\"\" tasknum=\"5\"/>\n"
+        "  <Task Website=\"http://x/\xef\xbf\xbf\" Name=\"T\x01it\x1fle \xc3\xa4&#x9;x\" "
+        "Process=\"5:Pause\"/>\n" +
+        TaskXml("B", "") + "</video-info>\n";
+    WriteFile(broken);
+    DomainConfig config(Path());
+
+    const std::vector<VideoInfo> tasks = config.GetLastVideoInfos();
+    ASSERT_EQ(tasks.size(), 2u);
+    EXPECT_EQ(Utf8(tasks[0].Name), "Title \xc3\xa4\tx");
+    EXPECT_EQ(tasks[0].Website, "http://x/");
+    EXPECT_EQ(tasks[0].Process, "5:Pause");
+    EXPECT_EQ(tasks[1].Name, "B");
+    EXPECT_EQ(TaskNames(), (std::vector<std::string>{"Title \xc3\xa4\tx", "B"}));
+
+    const std::vector<std::string> kept =
+        coretest::NamesStartingWith(Utf8(dir_.path()), "ZARODIVORUZAZ_FREE_VELQ.cfg.damaged-");
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_EQ(ReadBytes(dir_.Path(kept[0])), broken);
+    EXPECT_NE(LogText().find("Damaged configuration file kept as " + dir_.Path(kept[0]) +
+                             "; its tasks are kept without the characters XML cannot hold"),
+              std::string::npos)
+        << LogText();
+}
+
 TEST_F(ConfigStore, FirstTwoChildrenSwappedLoadAndWriteBackChangesNothingItDoesNotName) {
     WriteFile("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<video-info>\n<Setting address=\"" +
               dir_.Path("") +
