@@ -71,7 +71,13 @@ wxString ImageUtil::GetSkinArchivePath() {
 }
 
 bool ImageUtil::IsSkinReadable() {
-    return LoadImage(GetSkinMemberLocation("image/base/background.png"), wxBITMAP_TYPE_PNG).IsOk();
+    // Opening the member reads the archive's directory; decoding the picture
+    // as well would cost start-up several milliseconds more.
+    wxLogNull quiet;
+    wxFileSystem fs;
+    std::unique_ptr<wxFSFile> file(
+        fs.OpenFile(GetSkinMemberLocation("image/base/background.png"), wxFS_READ | wxFS_SEEKABLE));
+    return file && file->GetStream() != nullptr && file->GetStream()->IsOk();
 }
 
 wxString ImageUtil::GetSkinMemberLocation(const wxString& name) {

@@ -40,8 +40,8 @@ class ImageUtil {
 
     // Install folder + "/Themes/default.zip".
     static wxString GetSkinArchivePath();
-    // Whether the archive can be read: its background picture
-    // "image/base/background.png" loads from it.
+    // Whether the archive can be read: it opens and holds the background
+    // picture "image/base/background.png".
     static bool IsSkinReadable();
     // The virtual-file-system location of an archive member:
     // file URL of the archive + "#zip:" + name.
