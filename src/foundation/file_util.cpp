@@ -283,8 +283,9 @@ void FileUtil::RemoveStaleSaveTemporaries(const wxString& path) {
     while (const dirent* entry = ::readdir(dir)) {
         const std::string name = entry->d_name;
         if (name.compare(0, prefix.size(), prefix) != 0 ||
-            !IsUniquePart(name.substr(prefix.size())))
+            !IsUniquePart(name.substr(prefix.size()))) {
             continue;
+        }
         const std::string stale = paths.folder + name;
         const int fd = ::open(stale.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
         if (fd < 0) continue;
