@@ -13,6 +13,7 @@
 #include <vector>
 
 // Last: the X headers define None, Status and Bool as macros.
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
@@ -63,6 +64,22 @@ void FindAllBelow(Display* display, Window parent, const std::string& title, int
 bool IsMapped(Display* display, Window window, XWindowAttributes* attributes) {
     return XGetWindowAttributes(display, window, attributes) != 0 &&
            attributes->map_state == IsViewable;
+}
+
+// Whether the window says it belongs to the process `pid` (_NET_WM_PID).
+bool BelongsTo(Display* display, Window window, pid_t pid) {
+    const Atom property = XInternAtom(display, "_NET_WM_PID", True);
+    if (property == 0) return false;
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    const bool read = XGetWindowProperty(display, window, property, 0, 1, False, XA_CARDINAL, &type,
+                                         &format, &count, &after, &data) == Success;
+    const bool his = read && data != nullptr && format == 32 && count == 1 &&
+                     static_cast<pid_t>(*reinterpret_cast<unsigned long*>(data)) == pid;
+    if (data != nullptr) XFree(data);
+    return his;
 }
 
 // A key press and release as from the keyboard, through the XTest extension
@@ -152,7 +169,10 @@ bool LaunchedProgram::PressReturnInOtherWindow(const std::string& title, int tim
             FindAllBelow(display, DefaultRootWindow(display), title, 0, &found);
             for (Window w : found) {
                 XWindowAttributes attributes;
-                if (w == window_ || !IsMapped(display, w, &attributes)) continue;
+                if (w == window_ || !IsMapped(display, w, &attributes) ||
+                    !BelongsTo(display, w, pid_)) {
+                    continue;
+                }
                 XWarpPointer(display, 0, w, 0, 0, 0, 0, attributes.width / 2,
                              attributes.height / 2);
                 XSetInputFocus(display, w, RevertToParent, CurrentTime);

@@ -25,8 +25,8 @@ class LaunchedProgram {
     bool WaitForWindow(const std::string& title, int timeoutMs);
     // Asks the window found by WaitForWindow to close.
     void CloseWindow();
-    // Waits until another window with this title is shown (a dialog of the
-    // program), puts the pointer and the focus there and presses Return, as
+    // Waits until another window of the program with this title is shown (a
+    // dialog), puts the pointer and the focus there and presses Return, as
     // a user answering it with its default button does. False after the time.
     bool PressReturnInOtherWindow(const std::string& title, int timeoutMs);
     // Whether a file whose path holds `part` is mapped into the program.
