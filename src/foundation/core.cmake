@@ -7,4 +7,5 @@ list(APPEND FOUNDATION_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/proxy_password_store.cpp
   ${CMAKE_CURRENT_LIST_DIR}/domain_config.cpp
   ${CMAKE_CURRENT_LIST_DIR}/xml_elements.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/xml_bytes.cpp
 )

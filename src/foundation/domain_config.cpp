@@ -2,13 +2,15 @@
 
 #include <unistd.h>
 #include <wx/datetime.h>
-#include <wx/log.h>
 #include <wx/mstream.h>
 #include <wx/xml/xml.h>
+
+#include <string>
 
 #include "src/foundation/app_util.h"
 #include "src/foundation/file_util.h"
 #include "src/foundation/proxy_password_store.h"
+#include "src/foundation/xml_bytes.h"
 #include "src/foundation/xml_elements.h"
 
 DomainConfig* kConfig = nullptr;
@@ -22,9 +24,38 @@ const char kDefaultDocument[] =
     "<Setting address=\"\" port=\"\" username=\"\" password=\"\" tasknum=\"5\"/>\n"
     "</video-info>\n";
 
+// The file's shape: the root, the settings and task elements below it, and at
+// most one level more, never inside a task (tasks from the root's third
+// element child on).
+const XmlShape kStoreShape = {3, 2};
+
+// Only its owner may read the file: it holds the proxy user.
+constexpr int kFileMode = 0600;
+
+// The default when the stored maximum of simultaneous downloads is unusable,
+// and the range the settings allow.
+constexpr int kDefaultTaskNum = 5;
+constexpr int kMinTaskNum = 1;
+constexpr int kMaxTaskNum = 10;
+
 // The task attributes in the order they are written.
 const char* const kTaskAttributes[] = {"Website", "Url",    "Name", "Image",
                                        "Process", "Output", "Type", "Suffix"};
+
+// The bytes as a document of the store's shape. They are checked before the
+// toolkit parses them: bytes that do not parse never reach the toolkit's
+// parser, whose complaint would go to the log, and a file of an absurd shape
+// is refused before any tree is built.
+bool ParseStoreBytes(const std::string& bytes, wxXmlDocument& doc) {
+    if (!IsXmlWithin(bytes, kStoreShape)) return false;
+    wxMemoryInputStream in(bytes.data(), bytes.size());
+    return doc.Load(in, "UTF-8") && doc.GetRoot() != nullptr;
+}
+
+// The root holds at least the two settings elements.
+bool HasSettings(const wxXmlDocument& doc) {
+    return NextSiblingElement(FirstChildElement(doc.GetRoot())) != nullptr;
+}
 
 wxString AttributeOf(const wxXmlNode* node, const char* name) {
     return node != nullptr ? node->GetAttribute(name, wxString()) : wxString();
@@ -82,9 +113,11 @@ DomainConfig* DomainConfig::SetLastProxy(ProxyInfo proxy) {
 }
 
 int DomainConfig::GetLastTaskNum() {
-    long number = 0;
-    if (!taskNumText_.ToLong(&number)) return 0;
-    return static_cast<int>(number);
+    int number = 0;
+    if (!ReadStrictInt(taskNumText_, &number) || number < kMinTaskNum || number > kMaxTaskNum) {
+        return kDefaultTaskNum;
+    }
+    return number;
 }
 
 DomainConfig* DomainConfig::SetLastTaskNum(int number) {
@@ -95,37 +128,46 @@ DomainConfig* DomainConfig::SetLastTaskNum(int number) {
 std::vector<VideoInfo> DomainConfig::GetLastVideoInfos() { return savedTasks_; }
 
 bool DomainConfig::LoadDocument(wxXmlDocument& doc) const {
-    if (!FileUtil::IsFileExist(path_)) return false;
-    wxLogNull quiet;  // a damaged file is handled here, never shown in a message box
-    return doc.Load(path_, "UTF-8") && doc.GetRoot() != nullptr;
+    std::string bytes;
+    return FileUtil::IsFileExist(path_) && FileUtil::ReadFileBytes(path_, bytes) &&
+           ParseStoreBytes(bytes, doc);
 }
 
 void DomainConfig::SaveDocument(const wxXmlDocument& doc) const {
-    wxMemoryOutputStream out;
-    {
-        wxLogNull quiet;
-        if (!doc.Save(out, 2)) return;
-    }
-    const size_t size = static_cast<size_t>(out.GetLength());
-    std::string bytes(size, '\0');
-    out.CopyTo(&bytes[0], size);
-    FileUtil::WriteFileAtomically(path_, bytes.data(), bytes.size());
+    const std::string bytes = XmlDocumentBytes(doc, 2);
+    FileUtil::WriteFileAtomically(path_, bytes.data(), bytes.size(), kFileMode);
 }
 
 bool DomainConfig::CheckIntegrity() {
     wxXmlDocument doc;
-    if (!LoadDocument(doc)) return false;
-    wxXmlNode* first = FirstChildElement(doc.GetRoot());
-    return NextSiblingElement(first) != nullptr;
+    return LoadDocument(doc) && HasSettings(doc);
 }
 
 bool DomainConfig::CreateConfigFile(bool force) {
     if (FileUtil::IsFileExist(path_) && !force) return false;
-    FileUtil::WriteFileAtomically(path_, kDefaultDocument, sizeof kDefaultDocument - 1);
+    FileUtil::WriteFileAtomically(path_, kDefaultDocument, sizeof kDefaultDocument - 1, kFileMode);
     return true;
 }
 
-void DomainConfig::KeepDamagedFile() {
+void DomainConfig::ReplaceDamagedFile() {
+    // Versions before this one wrote characters that XML cannot hold raw into
+    // the file; without them such a file reads back with every task.
+    std::string bytes;
+    const std::string cleaned =
+        FileUtil::ReadFileBytes(path_, bytes) ? WithoutUnstorableBytes(bytes) : std::string();
+    wxXmlDocument doc;
+    const bool repairable =
+        cleaned.size() != bytes.size() && ParseStoreBytes(cleaned, doc) && HasSettings(doc);
+    KeepDamagedFile(repairable ? "its tasks are kept without the characters XML cannot hold"
+                               : "the default settings replace it");
+    if (repairable &&
+        FileUtil::WriteFileAtomically(path_, cleaned.data(), cleaned.size(), kFileMode)) {
+        return;
+    }
+    CreateConfigFile(true);
+}
+
+void DomainConfig::KeepDamagedFile(const char* outcome) {
     const std::string from = FileUtil::NativePath(path_);
     if (from.empty() || ::access(from.c_str(), F_OK) != 0) return;  // missing, not damaged
     const wxString stamp = wxDateTime::Now().Format("%Y%m%d-%H%M%S");
@@ -135,19 +177,16 @@ void DomainConfig::KeepDamagedFile() {
     }
     const std::string to = FileUtil::NativePath(kept);
     if (to.empty() || ::rename(from.c_str(), to.c_str()) != 0) {
-        FileUtil::WriteToLogFile("Damaged configuration file " + path_ +
-                                 " could not be kept; it is replaced by the default settings\n");
+        FileUtil::WriteToLogFile("Damaged configuration file " + path_ + " could not be kept; " +
+                                 outcome + "\n");
         return;
     }
-    FileUtil::WriteToLogFile("Damaged configuration file kept as " + kept +
-                             "; the default settings replace it\n");
+    FileUtil::WriteToLogFile("Damaged configuration file kept as " + kept + "; " + outcome + "\n");
 }
 
 void DomainConfig::init() {
-    if (!CheckIntegrity()) {
-        KeepDamagedFile();
-        CreateConfigFile(true);
-    }
+    FileUtil::RemoveStaleSaveTemporaries(path_);
+    if (!CheckIntegrity()) ReplaceDamagedFile();
     wxXmlDocument doc;
     if (!LoadDocument(doc)) {
         lastOutputDir_ = GetProductDefaultOutputDir();
@@ -267,7 +306,10 @@ void DomainConfig::WriteDirToFile() {
     if (loadedPassword_ && (proxy_.password.empty() || proxy_.address != loadedPasswordAddress_)) {
         ProxyPasswordStore::Clear(loadedPasswordAddress_);
     }
-    if (!proxy_.password.empty()) ProxyPasswordStore::Save(proxy_.address, proxy_.password);
+    // A password an older file kept in clear stays there until the service
+    // has taken it: without a service it would otherwise be gone next run.
+    const bool passwordKept =
+        proxy_.password.empty() || ProxyPasswordStore::Save(proxy_.address, proxy_.password);
     loadedPassword_ = !proxy_.password.empty();
     loadedPasswordAddress_ = proxy_.address;
 
@@ -279,7 +321,7 @@ void DomainConfig::WriteDirToFile() {
     SetExistingAttribute(setting, "address", proxy_.address);
     SetExistingAttribute(setting, "port", proxy_.port);
     SetExistingAttribute(setting, "username", proxy_.username);
-    SetExistingAttribute(setting, "password", wxString());
+    if (passwordKept) SetExistingAttribute(setting, "password", wxString());
     SetExistingAttribute(setting, "tasknum", taskNumText_);
     SaveDocument(doc);
 }

@@ -6,7 +6,9 @@
 // Settings live in memory from start to exit and reach the file only when the
 // store is destroyed. The task list lives in the file: each task operation
 // loads the file, changes the document and saves it at once. Every save
-// replaces the file atomically, so a crash leaves the old file or the new one.
+// replaces the file atomically, so a crash leaves the old file or the new one;
+// the file is its owner's alone (mode 0600), and characters that XML cannot
+// hold never reach it.
 #include <wx/string.h>
 
 #include <mutex>
@@ -23,6 +25,11 @@ class DomainConfig {
     DomainConfig();  // no file: reads nothing
     // Reads `path`, replacing a missing or damaged file with the default
     // document (a damaged file is kept beside it as "<path>.damaged-<date-time>").
+    // A file that does not parse is damaged, and so is one nested deeper than
+    // the format's three levels or with elements inside a task; one that an
+    // older version made unreadable with characters XML cannot hold is read
+    // without them. Temporary files that interrupted saves left beside `path`
+    // are removed first.
     explicit DomainConfig(const wxString& path);
     DomainConfig(const DomainConfig&) = delete;
     DomainConfig& operator=(const DomainConfig&) = delete;
@@ -36,7 +43,8 @@ class DomainConfig {
     DomainConfig* SetLastOutputDir(const wxString& dir);
     ProxyInfo GetLastProxy();                     // any thread
     DomainConfig* SetLastProxy(ProxyInfo proxy);  // any thread
-    int GetLastTaskNum();                         // 0 when the stored text is not a number
+    // 5 when the stored text is not a number from 1 to 10.
+    int GetLastTaskNum();
     DomainConfig* SetLastTaskNum(int number);
     // The tasks read at start-up, in file order; later edits do not show here.
     std::vector<VideoInfo> GetLastVideoInfos();
@@ -48,9 +56,10 @@ class DomainConfig {
     void ExchangeInfo(int index);  // swaps tasks index and index + 1
     DomainConfig* SetLastProcess(const wxString& text, int index);
     void RemoveAll();
-    // Writes the output folder, the proxy fields (the password to the Secret
-    // Service, the attribute as empty text) and the task number into the
-    // existing attributes of the first two elements.
+    // Writes the output folder, the proxy fields and the task number into the
+    // existing attributes of the first two elements. The password goes to the
+    // Secret Service; its attribute is emptied once the service holds it, and
+    // a clear-text password of an older file stays until then.
     void WriteDirToFile();
 
     // The element of task `index` below `root`; nullptr when there are fewer tasks.
@@ -62,7 +71,12 @@ class DomainConfig {
     void init();
     bool CheckIntegrity();
     bool CreateConfigFile(bool force);
-    void KeepDamagedFile();
+    // Keeps the damaged file aside and puts the default document in its
+    // place, or the file itself without the characters XML cannot hold when
+    // that is all it lacks.
+    void ReplaceDamagedFile();
+    // `outcome` says in the log what takes the file's place.
+    void KeepDamagedFile(const char* outcome);
     bool LoadDocument(wxXmlDocument& doc) const;
     void SaveDocument(const wxXmlDocument& doc) const;
     void RecursionRemove(wxXmlNode* root);

@@ -1,13 +1,16 @@
 #include "src/foundation/file_util.h"
 
+#include <dirent.h>
 #include <errno.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <wx/dir.h>
 #include <wx/filename.h>
 #include <wx/log.h>
 
+#include <algorithm>
 #include <atomic>
 #include <mutex>
 #include <string>
@@ -134,6 +137,54 @@ wxString FileUtil::GetTempPngPath(wxString name) {
     return WorkingSubfolder("TempJpg") + "/" + name + ".jpeg";
 }
 
+namespace {
+
+// The TempJpg folder; empty before start-up has named the working folder.
+std::string PreviewFolder() {
+    const wxString working = GetProductWorkingDir();
+    return working.empty() ? std::string() : FileUtil::NativePath(working + "/TempJpg");
+}
+
+bool IsRegularFile(const std::string& path) {
+    struct stat st;
+    return ::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+}  // namespace
+
+void FileUtil::RemoveTempPreview(const wxString& path) {
+    const std::string folder = PreviewFolder();
+    const std::string file = NativePath(path);
+    if (folder.empty() || file.size() <= folder.size() + 1 ||
+        file.compare(0, folder.size() + 1, folder + "/") != 0) {
+        return;
+    }
+    const std::string name = file.substr(folder.size() + 1);
+    if (name.find('/') != std::string::npos || name == "." || name == "..") return;
+    if (IsRegularFile(file)) ::unlink(file.c_str());
+}
+
+void FileUtil::RemoveTempPreviewsExcept(const std::vector<wxString>& kept) {
+    const std::string folder = PreviewFolder();
+    if (folder.empty()) return;
+    std::vector<std::string> keptNames;
+    for (const wxString& path : kept) {
+        const std::string file = NativePath(path);
+        keptNames.push_back(file.substr(file.rfind('/') + 1));
+    }
+    DIR* dir = ::opendir(folder.c_str());
+    if (dir == nullptr) return;
+    while (const dirent* entry = ::readdir(dir)) {
+        const std::string name = entry->d_name;
+        const std::string file = folder + "/" + name;
+        if (std::find(keptNames.begin(), keptNames.end(), name) == keptNames.end() &&
+            IsRegularFile(file)) {
+            ::unlink(file.c_str());
+        }
+    }
+    ::closedir(dir);
+}
+
 wxString FileUtil::GetLogFilePath() { return LogFilePathAt(LogNow()); }
 
 void FileUtil::WriteToLogFile(wxString message) {
@@ -158,33 +209,116 @@ void FileUtil::WriteToLogFile(wxString message) {
     ::close(fd);
 }
 
-bool FileUtil::WriteFileAtomically(const wxString& path, const void* data, std::size_t size) {
+namespace {
+
+const char kSavingMark[] = ".saving-";
+constexpr size_t kUniquePartLength = 6;  // mkostemp's XXXXXX
+
+struct SavePaths {
+    std::string folder;  // with its closing slash
+    std::string base;    // the target's own name
+};
+
+bool SplitTarget(const std::string& target, SavePaths* paths) {
+    const std::string::size_type slash = target.rfind('/');
+    paths->folder = slash == std::string::npos ? "./" : target.substr(0, slash + 1);
+    paths->base = slash == std::string::npos ? target : target.substr(slash + 1);
+    return !paths->base.empty();
+}
+
+bool IsUniquePart(const std::string& text) {
+    if (text.size() != kUniquePartLength) return false;
+    for (char c : text) {
+        const bool alphanumeric =
+            (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+        if (!alphanumeric) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool FileUtil::WriteFileAtomically(const wxString& path, const void* data, std::size_t size,
+                                   int mode) {
     const std::string targetName = NativePath(path);
-    if (targetName.empty()) return false;
-    const std::string::size_type slash = targetName.rfind('/');
-    const std::string folder = slash == std::string::npos ? "." : targetName.substr(0, slash + 1);
-    const std::string base = slash == std::string::npos ? targetName : targetName.substr(slash + 1);
+    SavePaths paths;
+    if (targetName.empty() || !SplitTarget(targetName, &paths)) return false;
     // Same folder as the target, so the rename never crosses file systems.
-    std::string temp =
-        folder + (slash == std::string::npos ? "/" : "") + "." + base + ".saving-XXXXXX";
+    std::string temp = paths.folder + "." + paths.base + kSavingMark + "XXXXXX";
     const int fd = ::mkostemp(&temp[0], O_CLOEXEC);
     if (fd < 0) return false;
+    // Held until the rename is done: whoever clears stale temporaries leaves
+    // this one alone.
+    ::flock(fd, LOCK_EX);
 
     struct stat st;
-    if (::stat(targetName.c_str(), &st) == 0) ::fchmod(fd, st.st_mode & 07777);
+    if (mode != kKeepMode) {
+        ::fchmod(fd, static_cast<mode_t>(mode));
+    } else if (::stat(targetName.c_str(), &st) == 0) {
+        ::fchmod(fd, st.st_mode & 07777);
+    }
     const bool written = WriteAll(fd, static_cast<const char*>(data), size) && ::fsync(fd) == 0;
-    const bool closed = ::close(fd) == 0;
-    if (!written || !closed || ::rename(temp.c_str(), targetName.c_str()) != 0) {
+    if (!written || ::rename(temp.c_str(), targetName.c_str()) != 0) {
         ::unlink(temp.c_str());
+        ::close(fd);
         return false;
     }
+    ::close(fd);
     // Make the rename itself durable.
-    const int dirFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int dirFd = ::open(paths.folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dirFd >= 0) {
         ::fsync(dirFd);
         ::close(dirFd);
     }
     return true;
+}
+
+void FileUtil::RemoveStaleSaveTemporaries(const wxString& path) {
+    SavePaths paths;
+    const std::string targetName = NativePath(path);
+    if (targetName.empty() || !SplitTarget(targetName, &paths)) return;
+    const std::string prefix = "." + paths.base + kSavingMark;
+    DIR* dir = ::opendir(paths.folder.c_str());
+    if (dir == nullptr) return;
+    while (const dirent* entry = ::readdir(dir)) {
+        const std::string name = entry->d_name;
+        if (name.compare(0, prefix.size(), prefix) != 0 ||
+            !IsUniquePart(name.substr(prefix.size()))) {
+            continue;
+        }
+        const std::string stale = paths.folder + name;
+        const int fd = ::open(stale.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0) continue;
+        struct stat st;
+        // A lock that can be had means that no living save writes the file.
+        if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+            ::unlink(stale.c_str());
+        }
+        ::close(fd);
+    }
+    ::closedir(dir);
+}
+
+bool FileUtil::ReadFileBytes(const wxString& path, std::string& bytes) {
+    bytes.clear();
+    const std::string name = NativePath(path);
+    if (name.empty()) return false;
+    const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    char buffer[16384];
+    bool ok = true;
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n == 0) break;
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            ok = false;
+            break;
+        }
+        bytes.append(buffer, static_cast<size_t>(n));
+    }
+    ::close(fd);
+    return ok;
 }
 
 void FileUtil::SetLogClock(Clock clock) { gLogClock.store(clock); }

@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 class FileUtil {
   public:
@@ -29,6 +30,12 @@ class FileUtil {
 
     // working folder + "/TempJpg/" + name + ".jpeg"; creates TempJpg when missing.
     static wxString GetTempPngPath(wxString name);
+    // Removes the preview picture at `path` when it is a file of the TempJpg
+    // folder; any other path is left alone.
+    static void RemoveTempPreview(const wxString& path);
+    // Removes every file of the TempJpg folder whose name is not the file name
+    // of one of `kept` (the pictures that saved tasks show).
+    static void RemoveTempPreviewsExcept(const std::vector<wxString>& kept);
     // working folder + "/Log/" + YYYYMMDD + ".log" for today; creates Log when missing.
     static wxString GetLogFilePath();
     // Appends "# HH:MM:SS " + message to today's log (the caller supplies the
@@ -38,10 +45,19 @@ class FileUtil {
 
     // Replaces the file at `path` with `size` bytes so that a crash at any
     // moment leaves either the old content or the new, never a mix: the bytes
-    // go to a temporary file in the same folder, are flushed to disk, and the
-    // temporary file is renamed over the target. False (target untouched) on
-    // any failure.
-    static bool WriteFileAtomically(const wxString& path, const void* data, std::size_t size);
+    // go to a temporary file ".<name>.saving-XXXXXX" in the same folder, are
+    // flushed to disk, and the temporary file is renamed over the target. The
+    // new file gets the permission bits `mode`, or the old file's with
+    // kKeepMode. False (target untouched) on any failure.
+    static constexpr int kKeepMode = -1;
+    static bool WriteFileAtomically(const wxString& path, const void* data, std::size_t size,
+                                    int mode = kKeepMode);
+    // Removes the temporary files that saves of `path` left when the process
+    // died between creating them and the rename. A save in progress holds a
+    // lock on its temporary file, which keeps it from being taken for stale.
+    static void RemoveStaleSaveTemporaries(const wxString& path);
+    // The whole file; false when it cannot be read.
+    static bool ReadFileBytes(const wxString& path, std::string& bytes);
 
     // The path in the file system's encoding; empty when it cannot be converted.
     static std::string NativePath(const wxString& path);

@@ -6,6 +6,7 @@
 #include <wx/image.h>
 #include <wx/log.h>
 
+#include <algorithm>
 #include <memory>
 
 #include "src/foundation/app_util.h"
@@ -40,16 +41,21 @@ wxBitmap* ToHeapBitmap(const wxImage& image) {
     return bitmap;
 }
 
+// The part of `source` in the rectangle. A rectangle that reaches beyond the
+// picture (a layout file may say anything) is cut down to the picture first,
+// so no bitmap larger than the source is ever made.
 wxBitmap CutPiece(wxBitmap& source, int x, int y, int w, int h) {
-    if (w <= 0 || h <= 0 || !source.IsOk()) return wxBitmap();
-    wxBitmap piece(w, h);
+    if (!source.IsOk()) return wxBitmap();
+    const wxRect inside = ImageUtil::ClipToPicture(x, y, w, h, source.GetSize());
+    if (inside.IsEmpty()) return wxBitmap();
+    wxBitmap piece(inside.width, inside.height);
     if (!piece.IsOk()) return wxBitmap();
     wxMemoryDC to(piece);
     to.SetBackground(*wxBLACK_BRUSH);
     to.Clear();
     {
         wxMemoryDC from(source);
-        to.Blit(0, 0, w, h, &from, x, y, wxCOPY, true);
+        to.Blit(0, 0, inside.width, inside.height, &from, inside.x, inside.y, wxCOPY, true);
         from.SelectObject(wxNullBitmap);
     }
     to.SelectObject(wxNullBitmap);
@@ -62,6 +68,16 @@ ImageUtil::~ImageUtil() = default;
 
 wxString ImageUtil::GetSkinArchivePath() {
     return AppUtil::getInstallDirectory() + "/Themes/default.zip";
+}
+
+bool ImageUtil::IsSkinReadable() {
+    // Opening the member reads the archive's directory; decoding the picture
+    // as well would cost start-up several milliseconds more.
+    wxLogNull quiet;
+    wxFileSystem fs;
+    std::unique_ptr<wxFSFile> file(
+        fs.OpenFile(GetSkinMemberLocation("image/base/background.png"), wxFS_READ | wxFS_SEEKABLE));
+    return file && file->GetStream() != nullptr && file->GetStream()->IsOk();
 }
 
 wxString ImageUtil::GetSkinMemberLocation(const wxString& name) {
@@ -95,6 +111,18 @@ wxBitmap* ImageUtil::GetBackgroundImageFromPositionP(wxBitmap& source, int x, in
 
 wxBitmap ImageUtil::GetBackgroundImageFromPosition(wxBitmap& source, int x, int y, int w, int h) {
     return CutPiece(source, x, y, w, h);
+}
+
+wxRect ImageUtil::ClipToPicture(int x, int y, int w, int h, const wxSize& picture) {
+    if (w <= 0 || h <= 0) return wxRect();
+    // In 64 bits: x + w overflows an int for the values a file may hold.
+    const long long left = std::max<long long>(x, 0);
+    const long long top = std::max<long long>(y, 0);
+    const long long right = std::min<long long>(static_cast<long long>(x) + w, picture.x);
+    const long long bottom = std::min<long long>(static_cast<long long>(y) + h, picture.y);
+    if (right <= left || bottom <= top) return wxRect();
+    return wxRect(static_cast<int>(left), static_cast<int>(top), static_cast<int>(right - left),
+                  static_cast<int>(bottom - top));
 }
 
 wxBitmap* ImageUtil::GetWholeMaskImage(const wxString& name, int threshold, long type) {

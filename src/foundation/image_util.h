@@ -23,11 +23,16 @@ class ImageUtil {
     // The picture file at `path` (any format with wxBITMAP_TYPE_ANY) stretched
     // to 60 x 45; NULL when it cannot be read.
     static wxBitmap* GetBitmapVideoPreview(const wxString& path, long type);
-    // A new w x h bitmap holding the part of `source` whose top-left corner is
-    // (x, y). Parts of the rectangle outside `source` come out black; an empty
-    // rectangle or an invalid source gives a null (not IsOk) bitmap, never NULL.
+    // A new bitmap holding the part of `source` in the w x h rectangle whose
+    // top-left corner is (x, y). A rectangle reaching beyond `source` is cut
+    // down to it first (ClipToPicture), so the piece is never larger than the
+    // source; an empty rectangle, one wholly outside or an invalid source
+    // gives a null (not IsOk) bitmap, never NULL.
     static wxBitmap* GetBackgroundImageFromPositionP(wxBitmap& source, int x, int y, int w, int h);
     static wxBitmap GetBackgroundImageFromPosition(wxBitmap& source, int x, int y, int w, int h);
+    // The part of the rectangle that lies on a picture of size `picture`
+    // (corner at 0, 0); an empty rectangle when none does. Safe for any ints.
+    static wxRect ClipToPicture(int x, int y, int w, int h, const wxSize& picture);
     // The archive member with every pixel whose alpha is above 0 and below
     // `threshold` made fully transparent (in the image's mask colour); NULL
     // when it cannot be loaded.
@@ -35,6 +40,9 @@ class ImageUtil {
 
     // Install folder + "/Themes/default.zip".
     static wxString GetSkinArchivePath();
+    // Whether the archive can be read: it opens and holds the background
+    // picture "image/base/background.png".
+    static bool IsSkinReadable();
     // The virtual-file-system location of an archive member:
     // file URL of the archive + "#zip:" + name.
     static wxString GetSkinMemberLocation(const wxString& name);

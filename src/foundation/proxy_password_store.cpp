@@ -55,10 +55,10 @@ void KeepInMemory(const wxString& address, const wxString& password) {
 
 const char* ProxyPasswordStore::SchemaName() { return ProxySchema()->name; }
 
-void ProxyPasswordStore::Save(const wxString& address, const wxString& password) {
+bool ProxyPasswordStore::Save(const wxString& address, const wxString& password) {
     if (password.empty()) {
         Clear(address);
-        return;
+        return true;
     }
     const std::string product = GetProductName().utf8_string();
     const std::string host = address.utf8_string();
@@ -71,11 +71,12 @@ void ProxyPasswordStore::Save(const wxString& address, const wxString& password)
         "product", product.c_str(), "address", host.c_str(), nullptr);
     if (stored) {
         KeepInMemory(address, wxString());
-        return;
+        return true;
     }
     LogNoService("store", error);
     if (error != nullptr) g_error_free(error);
     KeepInMemory(address, password);
+    return false;
 }
 
 wxString ProxyPasswordStore::Load(const wxString& address) {

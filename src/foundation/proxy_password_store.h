@@ -9,8 +9,9 @@
 class ProxyPasswordStore {
   public:
     // Stores `password` for the proxy `address`; an empty password removes
-    // what is stored for that address.
-    static void Save(const wxString& address, const wxString& password);
+    // what is stored for that address. True when the Secret Service holds
+    // the password now, false when it is only kept in memory.
+    static bool Save(const wxString& address, const wxString& password);
     // The password stored for `address`; empty text when there is none.
     static wxString Load(const wxString& address);
     // Removes what is stored for `address`.

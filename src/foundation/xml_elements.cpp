@@ -20,8 +20,14 @@ wxXmlNode* NextSiblingElement(wxXmlNode* node) {
 }
 
 int StrictIntValue(wxString text) {
-    long value = 0;
+    int value = 0;
+    return ReadStrictInt(text, &value) ? value : 0;
+}
+
+bool ReadStrictInt(wxString text, int* value) {
+    long number = 0;
     text.Trim(true).Trim(false);
-    if (!text.ToLong(&value) || value < INT_MIN || value > INT_MAX) return 0;
-    return static_cast<int>(value);
+    if (!text.ToLong(&number) || number < INT_MIN || number > INT_MAX) return false;
+    *value = static_cast<int>(number);
+    return true;
 }

@@ -14,3 +14,6 @@ wxXmlNode* NextSiblingElement(wxXmlNode* node);
 // The text as a decimal int, blanks around it allowed; 0 when it is not one
 // ("12px" is not a number).
 int StrictIntValue(wxString text);
+// The same reading; false, and `value` untouched, when the text is not a
+// decimal int.
+bool ReadStrictInt(wxString text, int* value);

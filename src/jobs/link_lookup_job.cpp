@@ -91,6 +91,8 @@ void DoGetVideo(void* user) {
 
     if (kLoadBreakForClose.load()) {
         freeList();
+        // No report will name the picture the library may have saved.
+        FileUtil::RemoveTempPreview(previewPath);
         return;
     }
 

@@ -3,7 +3,9 @@
 //                     save and then saves in a loop until it is killed;
 //   no-service DIR    stores a proxy password with no Secret Service
 //                     reachable, opens the store again in the same run and
-//                     prints the password it reads back.
+//                     prints the password it reads back;
+//   open DIR          opens the store in DIR, prints the proxy password it
+//                     read and writes the settings back as the exit does.
 #include <wx/init.h>
 
 #include <cstdio>
@@ -46,6 +48,14 @@ int NoService(const wxString& dir) {
     return 0;
 }
 
+int OpenAndPrint(const wxString& dir) {
+    kAppSupportDir = dir;
+    DomainConfig config(dir + "/ZARODIVORUZAZ_FREE_VELQ.cfg");
+    std::printf("%s\n", static_cast<const char*>(config.GetLastProxy().password.utf8_str()));
+    std::fflush(stdout);
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -57,5 +67,6 @@ int main(int argc, char** argv) {
         return SaveLoop(arg);
     }
     if (std::strcmp(argv[1], "no-service") == 0) return NoService(arg);
+    if (std::strcmp(argv[1], "open") == 0) return OpenAndPrint(arg);
     return 2;
 }

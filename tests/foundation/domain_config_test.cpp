@@ -3,7 +3,10 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <libsecret/secret.h>
+#include <malloc.h>
 #include <signal.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <wx/log.h>
@@ -162,13 +165,36 @@ TEST_F(ConfigStore, HandWrittenFileIsReadCompletely) {
     EXPECT_EQ(tasks[1].Process, "");
 }
 
-TEST_F(ConfigStore, OutputFolderThatNoLongerExistsAndNonNumericTaskNumberReadEmpty) {
+TEST_F(ConfigStore, OutputFolderThatNoLongerExistsReadsEmpty) {
     WriteFile(
         "<video-info><Output last-output-dir=\"/no/such/folder\"/>"
         "<Setting tasknum=\"five\"/></video-info>");
     DomainConfig config(Path());
     EXPECT_EQ(config.GetLastOutputDir(), "");
-    EXPECT_EQ(config.GetLastTaskNum(), 0);
+}
+
+struct TaskNumberCase {
+    const char* text;
+    int number;
+};
+
+// The stored maximum of simultaneous downloads is read as strictly as the
+// layout file's numbers; anything that is not a number from 1 to 10 gives
+// the default of 5.
+TEST_F(ConfigStore, TaskNumberIsReadStrictlyAndFallsBackToTheDefault) {
+    const TaskNumberCase cases[] = {
+        {"7", 7},           {" 7 ", 7},          {"1", 1},    {"10", 10},
+        {"99999999999", 5}, {"-99999999999", 5}, {"five", 5}, {"", 5},
+        {"0", 5},           {"11", 5},           {"-3", 5},   {"7x", 5},
+        {"0x7", 5},         {"7.5", 5},          {"+7", 7},   {"4294967303", 5},
+    };
+    for (const TaskNumberCase& c : cases) {
+        SCOPED_TRACE(std::string("tasknum=\"") + c.text + "\"");
+        WriteFile(std::string("<video-info><Output last-output-dir=\"\"/><Setting tasknum=\"") +
+                  c.text + "\"/></video-info>");
+        DomainConfig config(Path());
+        EXPECT_EQ(config.GetLastTaskNum(), c.number);
+    }
 }
 
 struct TaskOperation {
@@ -301,14 +327,68 @@ const std::string kTornThreeTasks =
         "  <Setting address=\"\" port=\"\" username=\"\" password=\"\" tasknum=\"5\"/>\n") +
     TaskXml("A", "") + TaskXml("B", "").substr(0, 40);
 
+// Settings and one task whose element holds `inner`.
+std::string TaskHolding(const std::string& inner) {
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<video-info>\n"
+           "  <Output last-output-dir=\"\"/>\n"
+           "  <Setting address=\"\" port=\"\" username=\"\" password=\"\" tasknum=\"5\"/>\n" +
+           TaskXml("A", "") + "  <Task Name=\"B\">" + inner + "</Task>\n</video-info>\n";
+}
+
+std::string Nested(int levels) {
+    std::string open, close;
+    for (int i = 0; i < levels; ++i) {
+        open += "<n>";
+        close += "</n>";
+    }
+    return open + close;
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Kinds, DamagedFile,
     testing::Values(DamagedCase{"NotXml", "this is not a configuration file"},
                     DamagedCase{"Empty", ""}, DamagedCase{"NoRoot", "<?xml version=\"1.0\"?>\n"},
                     DamagedCase{"RootWithOneChild",
                                 "<video-info><Output last-output-dir=\"\"/></video-info>\n"},
-                    DamagedCase{"Truncated", kTornThreeTasks}),
+                    DamagedCase{"Truncated", kTornThreeTasks},
+                    DamagedCase{"TaskWithAnElementChild", TaskHolding("<Task Name=\"C\"/>")},
+                    DamagedCase{"NestedAHundredThousandLevels", TaskHolding(Nested(100000))},
+                    DamagedCase{"DeeperThanThreeLevels",
+                                "<video-info><Output last-output-dir=\"\"><a><b/></a></Output>"
+                                "<Setting tasknum=\"5\"/></video-info>\n"}),
     [](const testing::TestParamInfo<DamagedCase>& info) { return std::string(info.param.name); });
+
+// Versions before this one wrote characters that XML cannot hold raw into
+// the file, which then did not parse. Such a file is kept aside as any
+// damaged file is, and its tasks are read back without those characters.
+TEST_F(ConfigStore, FileAnOlderVersionBrokeWithRawControlCharactersKeepsItsTasks) {
+    const std::string broken =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<video-info>\n"
+        "  <Output last-output-dir=\"\"/>\n"
+        "  <Setting address=\"\" port=\"\" username=\"\" password=\"\" tasknum=\"5\"/>\n"
+        "  <Task Website=\"http://x/\xef\xbf\xbf\" Name=\"T\x01it\x1fle \xc3\xa4&#x9;x\" "
+        "Process=\"5:Pause\"/>\n" +
+        TaskXml("B", "") + "</video-info>\n";
+    WriteFile(broken);
+    DomainConfig config(Path());
+
+    const std::vector<VideoInfo> tasks = config.GetLastVideoInfos();
+    ASSERT_EQ(tasks.size(), 2u);
+    EXPECT_EQ(Utf8(tasks[0].Name), "Title \xc3\xa4\tx");
+    EXPECT_EQ(tasks[0].Website, "http://x/");
+    EXPECT_EQ(tasks[0].Process, "5:Pause");
+    EXPECT_EQ(tasks[1].Name, "B");
+    EXPECT_EQ(TaskNames(), (std::vector<std::string>{"Title \xc3\xa4\tx", "B"}));
+
+    const std::vector<std::string> kept =
+        coretest::NamesStartingWith(Utf8(dir_.path()), "ZARODIVORUZAZ_FREE_VELQ.cfg.damaged-");
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_EQ(ReadBytes(dir_.Path(kept[0])), broken);
+    EXPECT_NE(LogText().find("Damaged configuration file kept as " + dir_.Path(kept[0]) +
+                             "; its tasks are kept without the characters XML cannot hold"),
+              std::string::npos)
+        << LogText();
+}
 
 TEST_F(ConfigStore, FirstTwoChildrenSwappedLoadAndWriteBackChangesNothingItDoesNotName) {
     WriteFile("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<video-info>\n<Setting address=\"" +
@@ -322,7 +402,7 @@ TEST_F(ConfigStore, FirstTwoChildrenSwappedLoadAndWriteBackChangesNothingItDoesN
         EXPECT_EQ(Utf8(config.GetLastOutputDir()), dir_.Path(""));
         const ProxyInfo proxy = config.GetLastProxy();
         EXPECT_TRUE(proxy.address.empty() && proxy.port.empty() && proxy.username.empty());
-        EXPECT_EQ(config.GetLastTaskNum(), 0);
+        EXPECT_EQ(config.GetLastTaskNum(), 5) << "no tasknum where it is looked for";
         ASSERT_EQ(config.GetLastVideoInfos().size(), 1u);
         config.SetLastTaskNum(9);
         ProxyInfo changed;
@@ -397,6 +477,155 @@ TEST_F(ConfigStore, ConcurrentProgressFromEightWorkersLosesNothing) {
         EXPECT_EQ(elements[2 + kWorkers + n].Attribute("Name"), "N" + std::to_string(n));
     }
 }
+
+// The file holds the proxy user: only its owner may read it, also when an
+// older version made it readable for everyone.
+TEST_F(ConfigStore, EverySaveLeavesTheFileToItsOwnerAlone) {
+    const struct {
+        const char* name;
+        std::function<void(DomainConfig&)> change;
+    } saves[] = {
+        {"task save", [](DomainConfig& c) { c.SetLastProcess("1:x", 0); }},
+        {"write-back at exit", [](DomainConfig&) {}},
+    };
+    for (const auto& save : saves) {
+        SCOPED_TRACE(save.name);
+        WriteTasks({"A"});
+        ASSERT_EQ(::chmod(PathBytes().c_str(), 0644), 0);
+        {
+            DomainConfig config(Path());
+            save.change(config);
+        }
+        struct stat st;
+        ASSERT_EQ(::stat(PathBytes().c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, 0600u);
+        EXPECT_EQ(TaskNames(), std::vector<std::string>{"A"});
+    }
+}
+
+// Download workers record their progress in the store from pool threads.
+// Keeping the toolkit's log quiet there must not leave per-thread state of
+// the toolkit behind, which would stay for as long as the program runs.
+TEST_F(ConfigStore, SavingOnWorkerThreadsLeavesNoMemoryBehind) {
+    WriteTasks({"A"});
+    DomainConfig config(Path());
+    const auto saveOnThread = [&config](int n) {
+        std::thread([&config, n] {
+            config.SetLastProcess(wxString::Format("%d:x", n % 10), 0);
+        }).join();
+    };
+    // Libraries make some state once, on first use.
+    for (int n = 0; n < 3; ++n) saveOnThread(n);
+    constexpr int kThreads = 40;
+    const size_t before = ::mallinfo2().uordblks;
+    for (int n = 0; n < kThreads; ++n) saveOnThread(n);
+    const size_t after = ::mallinfo2().uordblks;
+    EXPECT_LT(after, before + kThreads * 8) << "bytes kept: " << after - before;
+}
+
+// --- Characters XML cannot hold ----------------------------------------------
+
+// A text with characters of one class around which the store must keep
+// working: what goes in, and what the file and the next start give back.
+struct TextCase {
+    const char* name;
+    wxString text;
+    wxString stored;
+};
+std::ostream& operator<<(std::ostream& out, const TextCase& c) { return out << c.name; }
+
+wxString Text(std::initializer_list<wxUniChar> chars) {
+    wxString text;
+    for (wxUniChar c : chars) text += c;
+    return text;
+}
+
+class StoredText : public ConfigStore, public testing::WithParamInterface<TextCase> {
+  protected:
+    // The case's text wrapped in a marker of the field it is written to.
+    wxString In(const char* field) const { return wxString(field) + GetParam().text + "|"; }
+    std::string Out(const char* field) const {
+        return Utf8(wxString(field) + GetParam().stored + "|");
+    }
+};
+
+TEST_P(StoredText, EveryFieldTheStoreWritesReadsBackAndNoTaskIsLost) {
+    WriteTasks({"A", "B"});
+    {
+        DomainConfig config(Path());
+        VideoInfo info;
+        info.Website = In("website");
+        info.Url = In("url");
+        info.Name = In("name");
+        info.Image = In("image");
+        info.Output = In("output");
+        info.Type = In("type");
+        info.Suffix = In("suffix");
+        config.SetLastVideoInfo(info);
+        config.SetLastProcess(In("process"), 0);
+        // A later task still reaches the file.
+        VideoInfo later;
+        later.Name = "after";
+        config.SetLastVideoInfo(later);
+        config.SetLastOutputDir(In("folder"));
+        ProxyInfo proxy;
+        proxy.address = In("address");
+        proxy.port = In("port");
+        proxy.username = In("user");
+        config.SetLastProxy(proxy);
+    }
+
+    const std::vector<Element> elements = Parsed();
+    ASSERT_EQ(elements.size(), 6u) << FileBytes();
+    EXPECT_EQ(elements[0].Attribute("last-output-dir"), Out("folder"));
+    EXPECT_EQ(elements[1].Attribute("address"), Out("address"));
+    EXPECT_EQ(elements[1].Attribute("port"), Out("port"));
+    EXPECT_EQ(elements[1].Attribute("username"), Out("user"));
+    EXPECT_EQ(elements[2].Attribute("Process"), Out("process"));
+    EXPECT_EQ(elements[5].Attribute("Name"), "after");
+
+    // The next start reads every task back; nothing is set aside as damaged.
+    DomainConfig again(Path());
+    const std::vector<VideoInfo> tasks = again.GetLastVideoInfos();
+    ASSERT_EQ(tasks.size(), 4u);
+    EXPECT_EQ(Utf8(tasks[0].Process), Out("process"));
+    EXPECT_EQ(Utf8(tasks[2].Website), Out("website"));
+    EXPECT_EQ(Utf8(tasks[2].Url), Out("url"));
+    EXPECT_EQ(Utf8(tasks[2].Name), Out("name"));
+    EXPECT_EQ(Utf8(tasks[2].Image), Out("image"));
+    EXPECT_EQ(Utf8(tasks[2].Output), Out("output"));
+    EXPECT_EQ(Utf8(tasks[2].Type), Out("type"));
+    EXPECT_EQ(Utf8(tasks[2].Suffix), Out("suffix"));
+    EXPECT_EQ(Utf8(again.GetLastProxy().username), Out("user"));
+    EXPECT_TRUE(
+        coretest::NamesStartingWith(Utf8(dir_.path()), "ZARODIVORUZAZ_FREE_VELQ.cfg.damaged-")
+            .empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Characters, StoredText,
+    testing::Values(
+        TextCase{"U0001", Text({'a', 0x01, 'b'}), "ab"}, TextCase{"U0008", Text({0x08, 'a'}), "a"},
+        TextCase{"U000B", Text({'a', 0x0B}), "a"},
+        TextCase{"U000C", Text({'a', 0x0C, 0x0C, 'b'}), "ab"},
+        TextCase{"U000E", Text({'a', 0x0E, 'b'}), "ab"},
+        TextCase{"U001F", Text({'a', 0x1F, 'b'}), "ab"},
+        TextCase{"UFFFE", Text({'a', 0xFFFE, 'b'}), "ab"},
+        TextCase{"UFFFF", Text({'a', 0xFFFF, 'b'}), "ab"},
+        TextCase{"AllClassesAtOnce",
+                 Text({0x01, 'T',  0x02, 0x03, 0x04, 0x05, 0x06, 0x07, 0x08,   'i',    0x0B, 0x0C,
+                       't',  0x0E, 0x0F, 0x10, 0x11, 0x12, 0x13, 0x14, 0x15,   0x16,   0x17, 0x18,
+                       0x19, 0x1A, 0x1B, 0x1C, 0x1D, 0x1E, 0x1F, 'l',  0xFFFE, 0xFFFF, 'e'}),
+                 "Title"},
+        // Tab, line feed and carriage return are characters XML can hold.
+        TextCase{"TabLineFeedReturnStay", Text({'a', '\t', 'b', '\n', 'c', '\r', 'd'}),
+                 Text({'a', '\t', 'b', '\n', 'c', '\r', 'd'})},
+        TextCase{"OtherTextStays",
+                 wxString::FromUTF8("Gr\xc3\xb6\xc3\x9f"
+                                    "e \xe2\x82\xac <&\">"),
+                 wxString::FromUTF8("Gr\xc3\xb6\xc3\x9f"
+                                    "e \xe2\x82\xac <&\">")}),
+    [](const testing::TestParamInfo<TextCase>& info) { return std::string(info.param.name); });
 
 // --- The proxy password and the Secret Service -------------------------------
 
@@ -520,6 +749,32 @@ TEST_F(ConfigStore, WithoutSecretServiceThePasswordLivesInMemoryForThatRunOnly) 
     EXPECT_EQ(LogText().find("no-service-secret"), std::string::npos);
 }
 
+// A password kept in clear by an older file stays there while no Secret
+// Service takes it: a run without the service must not lose it at its exit.
+TEST_F(ProxyPassword, ClearTextPasswordOfAnOlderFileWaitsInTheFileUntilTheServiceTakesIt) {
+    WriteFile("<video-info><Output last-output-dir=\"\"/><Setting address=\"" + address_ +
+              "\" port=\"1\" username=\"u\" password=\"legacy-secret\" tasknum=\"5\"/>"
+              "</video-info>");
+    for (int run = 1; run <= 2; ++run) {
+        SCOPED_TRACE("run without a Secret Service: " + std::to_string(run));
+        const auto [status, printed] =
+            RunChild({"open", Utf8(dir_.path())},
+                     {"DBUS_SESSION_BUS_ADDRESS=unix:path=" + dir_.Path("no-bus"), "DISPLAY="});
+        ASSERT_EQ(status, 0) << printed;
+        EXPECT_EQ(printed, "legacy-secret\n");
+        ASSERT_EQ(Parsed().size(), 2u) << FileBytes();
+        EXPECT_EQ(Parsed()[1].Attribute("password"), "legacy-secret");
+    }
+
+    {
+        DomainConfig config(Path());
+        EXPECT_EQ(config.GetLastProxy().password, "legacy-secret");
+    }
+    EXPECT_EQ(ServiceHolds(address_), "legacy-secret");
+    EXPECT_EQ(Parsed()[1].Attribute("password"), "");
+    EXPECT_EQ(FileBytes().find("legacy-secret"), std::string::npos) << FileBytes();
+}
+
 // A process saving in a loop is killed at random moments: whatever moment the
 // kill hits, the file parses and holds every task.
 TEST_F(ConfigStore, KillDuringSaveNeverLeavesATornFile) {
@@ -559,6 +814,51 @@ TEST_F(ConfigStore, KillDuringSaveNeverLeavesATornFile) {
     EXPECT_TRUE(
         coretest::NamesStartingWith(Utf8(dir_.path()), "ZARODIVORUZAZ_FREE_VELQ.cfg.damaged-")
             .empty());
+    // A kill between creating the temporary file and the rename leaves it
+    // behind; the next opening of the store clears them all away.
+    { DomainConfig reopened(Path()); }
+    EXPECT_EQ(
+        coretest::NamesStartingWith(Utf8(dir_.path()), ".ZARODIVORUZAZ_FREE_VELQ.cfg.saving-"),
+        std::vector<std::string>{});
+}
+
+// Opening the store removes what an interrupted save of its own file left,
+// and nothing else: not another file's temporaries, not names that merely
+// look alike, not a temporary that a live save still holds.
+TEST_F(ConfigStore, OpeningRemovesOnlyItsOwnStaleSaveTemporaries) {
+    WriteTasks({"A"});
+    const std::string own = ".ZARODIVORUZAZ_FREE_VELQ.cfg.saving-";
+    const struct {
+        std::string name;
+        bool removed;
+    } files[] = {
+        {own + "a1B2c3", true},
+        {own + "XXXXXX", true},
+        {own + "abc", false},
+        {own + "abcdefg", false},
+        {own + "ab.de_", false},
+        {".other.cfg.saving-a1B2c3", false},
+        {"ZARODIVORUZAZ_FREE_VELQ.cfg.saving-a1B2c3", false},
+        {own + "a1B2c3.bak", false},
+    };
+    for (const auto& f : files) WriteBytes(dir_.Path(f.name), "partial");
+    ASSERT_EQ(::mkdir(dir_.Path(own + "folder").c_str(), 0700), 0);
+    // A save in progress holds a lock on its temporary file.
+    const std::string live = own + "LiVe01";
+    WriteBytes(dir_.Path(live), "being written");
+    const int held = ::open(dir_.Path(live).c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(::flock(held, LOCK_EX), 0);
+
+    DomainConfig config(Path());
+
+    for (const auto& f : files) {
+        EXPECT_EQ(coretest::Exists(dir_.Path(f.name)), !f.removed) << f.name;
+    }
+    EXPECT_TRUE(coretest::Exists(dir_.Path(own + "folder")));
+    EXPECT_TRUE(coretest::Exists(dir_.Path(live)));
+    ::close(held);
+    EXPECT_EQ(config.GetLastVideoInfos().size(), 1u);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <wx/wfstream.h>
 #include <wx/zipstrm.h>
 
+#include <climits>
 #include <map>
 #include <memory>
 #include <string>
@@ -226,6 +227,41 @@ TEST(ImageUtilPieces, PieceHoldsTheRectangleAtItsOffset) {
         ImageUtil::GetBackgroundImageFromPositionP(bitmap, 5, 7, 10, 6));
     ASSERT_TRUE(piece && piece->IsOk());
     EXPECT_TRUE(SamePixels(piece->ConvertToImage(), source.GetSubImage(wxRect(5, 7, 10, 6))));
+}
+
+// A rectangle from a layout file may reach far beyond the picture; only the
+// part on the picture is cut, and nothing of the rectangle's size is made.
+TEST(ImageUtilPieces, RectangleBeyondTheSourceIsClippedToIt) {
+    const wxImage source = Pattern(37, 23);
+    wxBitmap bitmap(source);
+    const struct {
+        wxRect asked;
+        wxRect cut;  // empty: no piece at all
+    } cases[] = {
+        {wxRect(30, 20, 30000, 30000), wxRect(30, 20, 7, 3)},
+        {wxRect(-5, -4, 10, 10), wxRect(0, 0, 5, 6)},
+        {wxRect(-20000, -20000, 30000, 30000), wxRect(0, 0, 37, 23)},
+        {wxRect(10, 10, INT_MAX, INT_MAX), wxRect(10, 10, 27, 13)},
+        {wxRect(100, 5, 4, 4), wxRect()},
+        {wxRect(5, -10, 4, 4), wxRect()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.asked.x << "," << c.asked.y << " " << c.asked.width
+                                        << "x" << c.asked.height);
+        std::unique_ptr<wxBitmap> piece(ImageUtil::GetBackgroundImageFromPositionP(
+            bitmap, c.asked.x, c.asked.y, c.asked.width, c.asked.height));
+        const wxBitmap byValue = ImageUtil::GetBackgroundImageFromPosition(
+            bitmap, c.asked.x, c.asked.y, c.asked.width, c.asked.height);
+        ASSERT_TRUE(piece);
+        if (c.cut.IsEmpty()) {
+            EXPECT_FALSE(piece->IsOk());
+            EXPECT_FALSE(byValue.IsOk());
+            continue;
+        }
+        ASSERT_TRUE(piece->IsOk() && byValue.IsOk());
+        EXPECT_TRUE(SamePixels(piece->ConvertToImage(), source.GetSubImage(c.cut)));
+        EXPECT_TRUE(SamePixels(byValue.ConvertToImage(), source.GetSubImage(c.cut)));
+    }
 }
 
 TEST(ImageUtilPieces, EmptyRectangleGivesANullBitmapWithoutAssertion) {

@@ -3,6 +3,7 @@
 #include "src/jobs/link_lookup_job.h"
 
 #include <gtest/gtest.h>
+#include <wx/dir.h>
 #include <wx/filename.h>
 
 #include <atomic>
@@ -171,6 +172,29 @@ TEST_F(LinkLookupTest, ClosingDuringLookupSendsOnlyStartAndEndAndFreesTheList) {
 
     EXPECT_EQ(Statuses(), (std::vector<int>{0, 2}));
     EXPECT_EQ(gListsFreed.load(), 1);
+}
+
+// A lookup whose result reaches no one takes its preview picture with it:
+// nothing would ever name the file again.
+TEST_F(LinkLookupTest, ClosingWhileThePictureComesLeavesNoPreviewBehind) {
+    net.Serve(kServiceHost, "/get/",
+              FakeResponse::Text("<html><body><img src=\"http://img.example.test/picture.jpg\">"
+                                 "<a href=\"http://cdn.example.test/v/hd.mp4\">Download</a>"
+                                 "(1280x720 mp4)<br><strong>.mp4</strong></p></body></html>"));
+    std::atomic<bool> pictureAsked{false};
+    net.Handle("img.example.test", "/picture.jpg",
+               [&pictureAsked](const testsupport::RecordedRequest&) {
+                   pictureAsked = true;
+                   kLoadBreakForClose = true;
+                   return FakeResponse::Text(std::string(64 * 1024, 'J'), "image/jpeg");
+               });
+    LookUp();
+    EXPECT_TRUE(pictureAsked);
+    EXPECT_EQ(Statuses(), (std::vector<int>{0, 2}));
+    wxArrayString left;
+    if (wxDirExists(folders.dir() + "/TempJpg"))
+        wxDir::GetAllFiles(folders.dir() + "/TempJpg", &left);
+    EXPECT_TRUE(left.empty()) << left[0];
 }
 
 TEST_F(LinkLookupTest, LookupWhoseThreadCannotStartStillEnds) {

@@ -6,12 +6,18 @@
 #include <wx/image.h>
 #include <wx/intl.h>
 #include <wx/log.h>
+#include <wx/msgdlg.h>
 #include <wx/translation.h>
+
+#include <cstdlib>
+#include <vector>
 
 #include "src/foundation/app_util.h"
 #include "src/foundation/domain_config.h"
 #include "src/foundation/domain_interface.h"
 #include "src/foundation/domain_option.h"
+#include "src/foundation/file_util.h"
+#include "src/foundation/image_util.h"
 #include "src/jobs/update_check.h"
 #include "src/window/base/tw_hyperlink_ctrl.h"
 #include "src/window/toplevel/main_frame.h"
@@ -43,6 +49,13 @@ void OpenProgramStores() {
     kInterface = new DomainInterface(GetProductInterfaceFile());
 }
 
+void RemoveUnclaimedPreviews() {
+    if (kConfig == nullptr) return;
+    std::vector<wxString> shown;
+    for (const VideoInfo& task : kConfig->GetLastVideoInfos()) shown.push_back(task.Image);
+    FileUtil::RemoveTempPreviewsExcept(shown);
+}
+
 void CloseProgramStores(bool alsoLayout) {
     if (kConfig != nullptr) {
         delete kConfig;
@@ -67,6 +80,14 @@ void RegisterSkinHandlers() {
     if (wxImage::FindHandler(wxBITMAP_TYPE_PNG) == nullptr) wxInitAllImageHandlers();
 }
 
+void ReportUnreadableSkin() {
+    if (ImageUtil::IsSkinReadable()) return;
+    wxMessageBox(wxString::Format("The skin file \"%s\" could not be read, so the program's "
+                                  "pictures are missing. Please install the program again.",
+                                  ImageUtil::GetSkinArchivePath()),
+                 GetDialogTitle(), wxOK | wxICON_ERROR);
+}
+
 MainFrame* CreateMainFrameByName() {
     const wxString title = GetTitle();
     wxObject* object = wxCreateDynamicObject("MainFrameZARODIVORUZAZ");
@@ -83,13 +104,29 @@ MainApp::MainApp() = default;
 
 MainApp::~MainApp() { delete locale; }
 
+bool MainApp::Initialize(int& argc, wxChar** argv) {
+    // The program draws nothing with OpenGL. Without GDK_GL=disable the
+    // toolkit probes the GL driver while it opens the display, which on many
+    // systems loads a driver of several tens of megabytes for nothing. The
+    // toolkit reads the variable only while it starts, so it is taken away
+    // again at once: the browser and file manager the program starts later
+    // get the user's environment. A value the user set is left as it is.
+    const bool ownSetting = std::getenv("GDK_GL") == nullptr;
+    if (ownSetting) ::setenv("GDK_GL", "disable", 1);
+    const bool started = wxApp::Initialize(argc, argv);
+    if (ownSetting) ::unsetenv("GDK_GL");
+    return started;
+}
+
 bool MainApp::OnInit() {
     InitMacAppConfig();
     OpenProgramStores();
+    RemoveUnclaimedPreviews();
     updateCheckStarted = false;
     locale = nullptr;
     SelectLanguage(0);
     RegisterSkinHandlers();
+    ReportUnreadableSkin();
     // Every link of the program reaches the browser the same way.
     TwHyperlinkCtrl::SetUrlOpener(OpenWebPage);
 

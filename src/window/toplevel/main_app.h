@@ -14,6 +14,10 @@ class MainApp : public wxApp {
     MainApp();
     ~MainApp() override;
 
+    // Starts the toolkit with its OpenGL probe switched off, for this
+    // process only (see main_app.cpp).
+    bool Initialize(int& argc, wxChar** argv) override;
+
     // The start-up sequence; true unless the main frame cannot be made.
     bool OnInit() override;
     // Deletes the configuration store (which writes itself back) and the
@@ -38,11 +42,17 @@ class MainApp : public wxApp {
 void InitMacAppConfig();
 // Opens kConfig (creating a default file), reads kOption and loads kInterface.
 void OpenProgramStores();
+// Removes the preview pictures in TempJpg that no saved task shows: those of
+// lookups whose task was never added and that a run did not clear away.
+void RemoveUnclaimedPreviews();
 // What OnExit releases: kConfig (written back) and kOption. kInterface lives
 // until the process ends unless `alsoLayout` is set.
 void CloseProgramStores(bool alsoLayout = false);
 // The zip archive handler of the virtual file system and every image handler.
 void RegisterSkinHandlers();
+// When the skin archive cannot be read, says so in one message box naming the
+// file; the program then starts without its pictures.
+void ReportUnreadableSkin();
 // The main frame made from its class name and created with id 2000 and the
 // product alias as title; null when the class is not there. Not shown.
 MainFrame* CreateMainFrameByName();

@@ -54,10 +54,13 @@ constexpr int kPoolWorkers = 5;
 constexpr long kChildStyle = wxTAB_TRAVERSAL | wxBORDER_NONE;
 
 // A copy of one layout rectangle: every lookup refills the store's one
-// rectangle, so it is read out at once.
-wxRect LayoutRect(const char* name) {
+// rectangle, so it is read out at once. The areas cut their pieces out of the
+// background picture, so a rectangle reaches no further than the picture.
+wxRect LayoutRect(const char* name, const wxSize& picture) {
     if (kInterface == nullptr) return wxRect();
-    return *kInterface->GetElementValue(wxSplit(name, ':'));
+    const wxRect rect = *kInterface->GetElementValue(wxSplit(name, ':'));
+    if (picture.x <= 0 || picture.y <= 0) return rect;
+    return ImageUtil::ClipToPicture(rect.x, rect.y, rect.width, rect.height, picture);
 }
 
 }  // namespace
@@ -155,7 +158,7 @@ bool MainFrameZARODIVORUZAZ::Create(int id, const wxString& title, const wxPoint
     wxBitmap& background =
         backgroundPanel->GetBackground() != nullptr ? *backgroundPanel->GetBackground() : empty;
 
-    const wxRect toolbar = LayoutRect("toolbar");
+    const wxRect toolbar = LayoutRect("toolbar", whole);
     const wxBitmap toolbarPiece = ImageUtil::GetBackgroundImageFromPosition(
         background, toolbar.x, toolbar.y, toolbar.width, toolbar.height);
     toolBar = new KbToolBar(toolbarPiece, backgroundPanel, kToolBarId, wxPoint(0, 0), wxDefaultSize,
@@ -163,7 +166,7 @@ bool MainFrameZARODIVORUZAZ::Create(int id, const wxString& title, const wxPoint
     toolBar->SetSize(toolbarPiece.IsOk() ? toolbarPiece.GetSize() : toolbar.GetSize());
     toolBar->CreateButtonBackground();
 
-    const wxRect radiobar = LayoutRect("radiobar");
+    const wxRect radiobar = LayoutRect("radiobar", whole);
     radioBar = new DownloadRadioBar;
     radioBar->SetBackground(ImageUtil::GetBackgroundImageFromPositionP(
         background, radiobar.x, radiobar.y, radiobar.width, radiobar.height));
@@ -171,7 +174,7 @@ bool MainFrameZARODIVORUZAZ::Create(int id, const wxString& title, const wxPoint
 
     // The task window starts right below the toolbar, whatever the layout's
     // y says, and is one pixel shorter than its rectangle.
-    const wxRect select = LayoutRect("selectwidow");
+    const wxRect select = LayoutRect("selectwidow", whole);
     const wxRect taskRect(select.x, toolbar.height, select.width, select.height - 1);
     taskWindow = new SelectWindowDOWNLOAD(
         ImageUtil::GetBackgroundImageFromPositionP(background, taskRect.x, taskRect.y,

@@ -18,7 +18,10 @@
 #include "src/foundation/app_util.h"
 #include "src/foundation/custom_events.h"
 #include "src/foundation/domain_config.h"
+#include "src/foundation/file_util.h"
 #include "src/foundation/image_util.h"
+#include "src/foundation/name_filter.h"
+#include "src/foundation/xml_bytes.h"
 #include "src/jobs/job_states.h"
 #include "src/jobs/link_lookup_job.h"
 #include "src/jobs/rvo_get_video_info_command_event.h"
@@ -52,6 +55,11 @@ int ImageWidth(const wxString& name) {
     return image.IsOk() ? image.GetWidth() : 0;
 }
 
+// Text that becomes part of the output file's name: no path separators or
+// other characters a file name cannot hold, and none that the task list's
+// file cannot store (the restored task must name the same file).
+wxString SafeFileNamePart(wxString text) { return XmlSafeText(FilterInValidChar(text)); }
+
 void Inform(const wxString& text, const wxString& caption, wxWindow* parent = nullptr) {
     wxMessageBox(text, caption, wxOK | wxICON_INFORMATION, parent);
 }
@@ -71,6 +79,11 @@ SettingDialog::~SettingDialog() {
     // The labels borrow their background pieces, which go with this object's
     // members: the labels go first.
     DestroyChildren();
+    // Nothing would ever name these pictures again. The dialog closes only
+    // after its lookup has ended, so no picture is still being written.
+    for (const wxString& preview : previews) {
+        if (preview != previewTaken) FileUtil::RemoveTempPreview(preview);
+    }
 }
 
 bool SettingDialog::Create(wxWindow* parent, wxWindowID id, const wxString& title,
@@ -212,6 +225,7 @@ void SettingDialog::GetVideoInfo(RvoGetVideoInfoCommandEvent& event) {
             }
             nameField->ChangeValue(event.title);
             task.Image = event.imagePath;
+            if (!event.imagePath.empty()) previews.push_back(event.imagePath);
             links = event.urls;
             extensions = event.extensions;
             if (!event.formats.empty()) formatChoice->Append(event.formats);
@@ -251,8 +265,11 @@ void SettingDialog::OnButtonDownload(wxCommandEvent&) {
         Inform("Please enter video URL!", GetDialogTitle());
         return;
     }
+    // A typed name goes through the same filter as a title from a page, so
+    // the file stays inside the chosen folder whatever the name says.
+    const wxString name = SafeFileNamePart(nameField->GetValue());
     const int selected = formatChoice->GetSelection();
-    if (nameField->GetValue().empty() || links.empty() || selected < 0 ||
+    if (name.empty() || links.empty() || selected < 0 ||
         selected >= static_cast<int>(links.size())) {
         Inform("Please make sure the URL is available and click GetVideo button!",
                GetDialogTitle());
@@ -263,11 +280,14 @@ void SettingDialog::OnButtonDownload(wxCommandEvent&) {
         return;
     }
     task.Output = folderField->GetValue();
-    task.Name = nameField->GetValue();
+    task.Name = name;
     task.Url = links[selected];
-    task.Suffix =
-        selected < static_cast<int>(extensions.size()) ? extensions[selected] : wxString();
-    task.Type = formatChoice->GetString(selected);
+    // The format label and the extension come from the page and end up in
+    // the file name as well.
+    task.Suffix = SafeFileNamePart(
+        selected < static_cast<int>(extensions.size()) ? extensions[selected] : wxString());
+    task.Type = SafeFileNamePart(formatChoice->GetString(selected));
+    previewTaken = task.Image;
     Notify(&task);
     EndModal(kDownloadId);
 }

@@ -23,6 +23,7 @@ class SettingDialog : public wxDialog, public RvoSubject {
   public:
     // Empties the task record and clears the lookup stop flag.
     SettingDialog();
+    // Removes the preview pictures of its lookups that no task took.
     ~SettingDialog() override;
 
     bool Create(wxWindow* parent, wxWindowID id, const wxString& title,
@@ -75,6 +76,10 @@ class SettingDialog : public wxDialog, public RvoSubject {
     KbBitmapButton* getVideoButton = nullptr;
     KbBitmapButton* downloadButton = nullptr;
     wxAnimationCtrl* animation = nullptr;
+    // The preview pictures the lookups of this dialog saved, and the one a
+    // confirmed task took; the others are removed with the dialog.
+    std::vector<wxString> previews;
+    wxString previewTaken;
     // Read by the lookup thread through a pointer: unchanged while it runs.
     wxString lookupAddress;
     bool lookupRunning = false;

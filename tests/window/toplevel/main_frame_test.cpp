@@ -9,7 +9,10 @@
 #include <wx/menu.h>
 #include <wx/renderer.h>
 #include <wx/statusbr.h>
+#include <wx/wfstream.h>
+#include <wx/zipstrm.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -157,6 +160,86 @@ TEST(MainFrameStart, TaskWindowSitsBelowTheToolbarWhateverTheLayoutSaysOfItsTop)
     EXPECT_EQ(frame->GetKbToolBar()->GetRect(), wxRect(0, 0, 860, 70));
     EXPECT_EQ(frame->GetRadioBar()->GetRect(), wxRect(10, 80, 174, 74));
     EXPECT_EQ(frame->GetTaskWindow()->GetRect(), wxRect(210, 70, 640, 399));
+}
+
+// Rectangles far outside the background picture (866 x 560) are clipped to
+// it: the program starts as usual, every area inside the picture.
+TEST(MainFrameStart, AbsurdLayoutRectanglesAreClippedToTheBackgroundPicture) {
+    apptest::TempDir install;
+    apptest::CopyInstallFolder(install.path());
+    apptest::WriteFile(install.Path("Themes/face.xml"),
+                       "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<face>\n"
+                       "  <toolbar x=\"0\" y=\"0\" width=\"30000\" height=\"64\"/>\n"
+                       "  <radiobar x=\"-20000\" y=\"-20000\" width=\"30000\" height=\"30000\"/>\n"
+                       "  <selectwidow x=\"199\" y=\"64\" width=\"30000\" height=\"30000\"/>\n"
+                       "</face>\n");
+    ProgramRun run;
+    run.UseInstallFolder(install.path());
+    MainFrameZARODIVORUZAZ* frame = run.Start();
+    ASSERT_NE(frame, nullptr);
+    EXPECT_TRUE(frame->IsShownOnScreen());
+    EXPECT_EQ(frame->GetClientSize(), wxSize(860, 560));
+    EXPECT_EQ(frame->GetKbToolBar()->GetRect(), wxRect(0, 0, 866, 64));
+    EXPECT_EQ(frame->GetRadioBar()->GetRect(), wxRect(0, 0, 866, 560));
+    EXPECT_EQ(frame->GetTaskWindow()->GetRect(), wxRect(199, 64, 667, 495));
+}
+
+// Without a readable skin the program says which file it could not read, once,
+// and starts all the same.
+TEST(MainFrameStart, UnreadableSkinIsNamedInOneMessageAndTheProgramGoesOn) {
+    const struct {
+        const char* name;
+        std::function<void(const wxString& archive)> spoil;
+    } cases[] = {
+        {"missing", [](const wxString& archive) { wxRemoveFile(archive); }},
+        {"not a zip", [](const wxString& archive) { apptest::WriteFile(archive, "not a zip"); }},
+        {"no background picture",
+         [](const wxString& archive) {
+             wxFFileOutputStream file(archive);
+             wxZipOutputStream zip(file);
+             zip.PutNextEntry("image/base/other.png");
+             zip.Write("x", 1);
+             zip.Close();
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        apptest::TempDir install;
+        apptest::CopyInstallFolder(install.path());
+        const wxString archive = install.Path("Themes/default.zip");
+        c.spoil(archive);
+        ProgramRun run;
+        run.UseInstallFolder(install.path());
+        apptest::CatchMessageBoxes boxes;
+        MainFrameZARODIVORUZAZ* frame = run.Start();
+        ASSERT_NE(frame, nullptr);
+        EXPECT_TRUE(frame->IsShown());
+        ASSERT_EQ(boxes.seen.size(), 1u);
+        EXPECT_EQ(boxes.seen[0].text, "The skin file \"" + archive +
+                                          "\" could not be read, so the program's pictures are "
+                                          "missing. Please install the program again.");
+        EXPECT_EQ(boxes.seen[0].caption, GetDialogTitle());
+    }
+}
+
+// Preview pictures that no saved task shows are left-overs of lookups whose
+// task was never added: start-up removes them.
+TEST(MainFrameStart, StartRemovesPreviewsNoSavedTaskShows) {
+    ProgramRun run;
+    const wxString pictures = apptest::UserDir(run.dataHome()) + "/TempJpg";
+    ASSERT_TRUE(wxFileName::Mkdir(pictures + "/folder", wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL));
+    for (const char* name : {"1001.jpeg", "1002.jpeg", "1003.jpeg"}) {
+        apptest::WriteFile(pictures + "/" + name, "JPEG");
+    }
+    apptest::TempDir out;
+    run.WriteConfig(ConfigText(
+        out.path(), "", "",
+        {Task("A", "10:Pause", out.path(), pictures + "/1002.jpeg"), Task("B", "", out.path())}));
+    ASSERT_NE(run.Start(), nullptr);
+    EXPECT_FALSE(wxFileExists(pictures + "/1001.jpeg"));
+    EXPECT_TRUE(wxFileExists(pictures + "/1002.jpeg"));
+    EXPECT_FALSE(wxFileExists(pictures + "/1003.jpeg"));
+    EXPECT_TRUE(wxDirExists(pictures + "/folder"));
 }
 
 // Answers any modal dialog of type T with Cancel instead of showing it.

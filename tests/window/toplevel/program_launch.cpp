@@ -1,5 +1,6 @@
 #include "tests/window/toplevel/program_launch.h"
 
+#include <dlfcn.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -9,10 +10,13 @@
 #include <fstream>
 #include <sstream>
 #include <thread>
+#include <vector>
 
 // Last: the X headers define None, Status and Bool as macros.
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/keysym.h>
 
 namespace apptest {
 
@@ -40,6 +44,60 @@ bool FindBelow(Display* display, Window parent, const std::string& title, int de
     return hit;
 }
 
+void FindAllBelow(Display* display, Window parent, const std::string& title, int depth,
+                  std::vector<Window>* found) {
+    Window root = 0, up = 0;
+    Window* children = nullptr;
+    unsigned int count = 0;
+    if (depth > 3 || XQueryTree(display, parent, &root, &up, &children, &count) == 0) return;
+    for (unsigned int i = 0; i < count; ++i) {
+        char* name = nullptr;
+        if (XFetchName(display, children[i], &name) != 0 && name != nullptr) {
+            if (title == name) found->push_back(children[i]);
+            XFree(name);
+        }
+        FindAllBelow(display, children[i], title, depth + 1, found);
+    }
+    if (children != nullptr) XFree(children);
+}
+
+bool IsMapped(Display* display, Window window, XWindowAttributes* attributes) {
+    return XGetWindowAttributes(display, window, attributes) != 0 &&
+           attributes->map_state == IsViewable;
+}
+
+// Whether the window says it belongs to the process `pid` (_NET_WM_PID).
+bool BelongsTo(Display* display, Window window, pid_t pid) {
+    const Atom property = XInternAtom(display, "_NET_WM_PID", True);
+    if (property == 0) return false;
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    const bool read = XGetWindowProperty(display, window, property, 0, 1, False, XA_CARDINAL, &type,
+                                         &format, &count, &after, &data) == Success;
+    const bool his = read && data != nullptr && format == 32 && count == 1 &&
+                     static_cast<pid_t>(*reinterpret_cast<unsigned long*>(data)) == pid;
+    if (data != nullptr) XFree(data);
+    return his;
+}
+
+// A key press and release as from the keyboard, through the XTest extension
+// (loaded at run time: only its library, not its headers, is installed).
+bool FakeKey(Display* display, KeySym key) {
+    using FakeKeyEvent = int (*)(Display*, unsigned int, int, unsigned long);
+    static void* library = dlopen("libXtst.so.6", RTLD_NOW);
+    static auto fake = library != nullptr
+                           ? reinterpret_cast<FakeKeyEvent>(dlsym(library, "XTestFakeKeyEvent"))
+                           : nullptr;
+    if (fake == nullptr) return false;
+    const KeyCode code = XKeysymToKeycode(display, key);
+    fake(display, code, True, 0);
+    fake(display, code, False, 0);
+    XFlush(display);
+    return true;
+}
+
 long ProcField(pid_t pid, const std::string& field) {
     std::ifstream status("/proc/" + std::to_string(pid) + "/status");
     std::string line;
@@ -60,8 +118,11 @@ bool WaitUntil(const std::function<bool()>& done, int timeoutMs) {
     return true;
 }
 
-LaunchedProgram::LaunchedProgram(const std::string& dataHome, const std::string& program)
-    : display_(XOpenDisplay(nullptr)) {
+LaunchedProgram::LaunchedProgram(const std::string& dataHome, const std::string& program) {
+    // A virtual X server resets when its last client leaves, as when the
+    // program before this one ended; connections are refused meanwhile.
+    // Once this one is in, the server stays up for the program.
+    WaitUntil([this] { return (display_ = XOpenDisplay(nullptr)) != nullptr; }, 10000);
     const std::string path =
         program.empty() ? std::string(CLIP_TEST_STAGE_DIR) + "/clipapp" : program;
     pid_ = fork();
@@ -97,6 +158,39 @@ bool LaunchedProgram::WaitForWindow(const std::string& title, int timeoutMs) {
             return true;
         },
         timeoutMs);
+}
+
+bool LaunchedProgram::PressReturnInOtherWindow(const std::string& title, int timeoutMs) {
+    Display* display = AsDisplay(display_);
+    if (display == nullptr) return false;
+    return WaitUntil(
+        [&] {
+            std::vector<Window> found;
+            FindAllBelow(display, DefaultRootWindow(display), title, 0, &found);
+            for (Window w : found) {
+                XWindowAttributes attributes;
+                if (w == window_ || !IsMapped(display, w, &attributes) ||
+                    !BelongsTo(display, w, pid_)) {
+                    continue;
+                }
+                XWarpPointer(display, 0, w, 0, 0, 0, 0, attributes.width / 2,
+                             attributes.height / 2);
+                XSetInputFocus(display, w, RevertToParent, CurrentTime);
+                XSync(display, False);
+                return FakeKey(display, XK_Return);
+            }
+            return false;
+        },
+        timeoutMs);
+}
+
+bool LaunchedProgram::Maps(const std::string& part) const {
+    std::ifstream maps("/proc/" + std::to_string(pid_) + "/maps");
+    std::string line;
+    while (std::getline(maps, line)) {
+        if (line.find(part) != std::string::npos) return true;
+    }
+    return false;
 }
 
 void LaunchedProgram::CloseWindow() {

@@ -25,6 +25,12 @@ class LaunchedProgram {
     bool WaitForWindow(const std::string& title, int timeoutMs);
     // Asks the window found by WaitForWindow to close.
     void CloseWindow();
+    // Waits until another window of the program with this title is shown (a
+    // dialog), puts the pointer and the focus there and presses Return, as
+    // a user answering it with its default button does. False after the time.
+    bool PressReturnInOtherWindow(const std::string& title, int timeoutMs);
+    // Whether a file whose path holds `part` is mapped into the program.
+    bool Maps(const std::string& part) const;
     // The exit status once the program has ended (128 + signal when killed),
     // or nothing after the time.
     std::optional<int> WaitExit(int timeoutMs);

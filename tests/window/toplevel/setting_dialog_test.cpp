@@ -6,19 +6,27 @@
 #include <unistd.h>
 #include <wx/animate.h>
 #include <wx/choice.h>
+#include <wx/dir.h>
 #include <wx/filename.h>
 #include <wx/textctrl.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "src/foundation/app_util.h"
+#include "src/foundation/custom_events.h"
 #include "src/foundation/domain_config.h"
+#include "src/foundation/download_user_data.h"
+#include "src/foundation/file_util.h"
 #include "src/jobs/job_states.h"
+#include "src/jobs/rvo_get_video_info_command_event.h"
 #include "src/window/base/kb_bitmap_button.h"
 #include "src/window/base/rvo_observer.h"
+#include "src/window/toplevel/kb_tool_bar.h"
 #include "src/window/toplevel/main_frame.h"
+#include "src/window/toplevel/select_window_download.h"
 #include "tests/support/fake_network.h"
 #include "tests/support/gui_wait.h"
 #include "tests/window/toplevel/toplevel_test_support.h"
@@ -288,6 +296,159 @@ TEST_F(NewTaskDialog, DownloadHandsTheChosenFormatToTheObserverAndEndsWith1005) 
     EXPECT_EQ(task.Output, out.path());
     EXPECT_EQ(task.Image, d->GetTaskRecord().Image);
     EXPECT_TRUE(task.Process.empty());
+}
+
+// The names of the files in a folder, sorted.
+std::vector<std::string> FolderNames(const wxString& folder) {
+    std::vector<std::string> names;
+    wxDir dir(folder);
+    wxString name;
+    for (bool more = dir.GetFirst(&name, wxEmptyString, wxDIR_FILES | wxDIR_DIRS | wxDIR_HIDDEN);
+         more; more = dir.GetNext(&name)) {
+        names.push_back(name.utf8_string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+SettingDialog* OpenNewTaskDialog() {
+    return dynamic_cast<SettingDialog*>(wxWindow::FindWindowById(1007));
+}
+
+// A name typed in the dialog goes through the same filter as a title from a
+// page: whatever it says, the task's file is made inside the chosen folder.
+TEST_F(NewTaskDialog, TypedNameLandsInsideTheChosenFolder) {
+    net.ServePath("media.fixture.example", "/videoplayback", FakeResponse::Generated(2048));
+    const wxString folder = out.Path("inner");
+    ASSERT_TRUE(wxFileName::Mkdir(folder));
+    const struct {
+        wxString typed;
+        wxString name;
+    } cases[] = {
+        {"../x", ".._x"},
+        {"a/b", "a_b"},
+        {wxString("c") + wxUniChar(0x01) + "d" + wxUniChar(0xFFFF), "cd"},
+    };
+    SelectWindowDOWNLOAD* window = frame->GetTaskWindow();
+    std::vector<std::string> expected;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed.utf8_string());
+        const int row = window->GetItemCount();
+        apptest::ModalScript script(60000);
+        script
+            .Then(
+                "the New Task dialog", [] { return OpenNewTaskDialog() != nullptr; },
+                [] {
+                    SettingDialog* d = OpenNewTaskDialog();
+                    d->GetAddressField()->SetValue(kWatchAddress);
+                    ClickButton(d->GetGetVideoButton());
+                })
+            .Then(
+                "the lookup's result",
+                [] {
+                    SettingDialog* d = OpenNewTaskDialog();
+                    return !d->IsLookupRunning() && !d->GetNameField()->GetValue().empty();
+                },
+                [&c, &folder] {
+                    SettingDialog* d = OpenNewTaskDialog();
+                    d->GetNameField()->SetValue(c.typed);
+                    d->GetFolderField()->SetValue(folder);
+                    ClickButton(d->GetDownloadButton());
+                });
+        script.Begin();
+        ClickButton(frame->GetKbToolBar()->GetNewButton());
+        ASSERT_TRUE(testsupport::WaitFor(
+            [&script] { return script.Done() && OpenNewTaskDialog() == nullptr; }, 60000));
+        ASSERT_EQ(script.Failure(), "");
+        ASSERT_EQ(window->GetItemCount(), row + 1);
+        EXPECT_EQ(window->GetRows()[row]->name.utf8_string(), c.name.utf8_string());
+        EXPECT_TRUE(testsupport::WaitFor(
+            [&] { return apptest::ProgressText(window, row) == "Finished"; }, 30000))
+            << apptest::ProgressText(window, row);
+        expected.push_back((c.name + "1280x720 mp4.mp4").utf8_string());
+    }
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(FolderNames(folder), expected);
+    EXPECT_EQ(FolderNames(out.path()), std::vector<std::string>{"inner"});
+}
+
+// The format label and the extension a page gives also become part of the
+// file name: they pass the same filter as the name.
+TEST_F(NewTaskDialog, FormatLabelAndExtensionFromThePageAreFilteredLikeTheName) {
+    SettingDialog* d = MakeDialog();
+    d->GetAddressField()->SetValue(kWatchAddress);
+    RvoGetVideoInfoCommandEvent result(wxEVT_REFRESH_VIDEOINFO, 1007);
+    result.status = 1;
+    result.title = "clip";
+    result.urls.Add("http://media.fixture.example/videoplayback?id=1");
+    result.formats.Add(wxString("../../up") + wxUniChar(0x0B));
+    result.extensions.Add("/x");
+    apptest::ModalScript script;
+    script.Then("a result, then download", [d, &result] {
+        d->GetVideoInfo(result);
+        ClickButton(d->GetDownloadButton());
+    });
+    script.Begin();
+    EXPECT_EQ(d->ShowModal(), 1005);
+    EXPECT_EQ(script.Failure(), "");
+    ASSERT_EQ(observer.tasks.size(), 1u);
+    EXPECT_EQ(observer.tasks[0].Name, "clip");
+    EXPECT_EQ(observer.tasks[0].Type, ".._.._up");
+    EXPECT_EQ(observer.tasks[0].Suffix, "_x");
+}
+
+// A lookup result naming `picture`, with one link.
+RvoGetVideoInfoCommandEvent ResultWithPicture(const wxString& picture) {
+    RvoGetVideoInfoCommandEvent result(wxEVT_REFRESH_VIDEOINFO, 1007);
+    result.status = 1;
+    result.title = "clip";
+    result.imagePath = picture;
+    result.urls.Add("http://media.fixture.example/videoplayback?id=1");
+    result.formats.Add("1280x720 mp4");
+    result.extensions.Add(".mp4");
+    return result;
+}
+
+// The preview pictures of the dialog's lookups go with the dialog, all but
+// the one a confirmed task took; pictures of others stay.
+TEST_F(NewTaskDialog, PreviewsNoTaskTookGoWithTheDialog) {
+    const struct {
+        const char* name;
+        int endButton;
+        bool secondTaken;
+    } ends[] = {
+        {"cancel", 1006, false},
+        {"download", 1005, true},
+    };
+    for (const auto& end : ends) {
+        SCOPED_TRACE(end.name);
+        const wxString first = FileUtil::GetTempPngPath("1001");
+        const wxString second = FileUtil::GetTempPngPath("1002");
+        const wxString others = FileUtil::GetTempPngPath("999");
+        for (const wxString& path : {first, second, others}) apptest::WriteFile(path, "JPEG");
+
+        SettingDialog* d = MakeDialog();
+        d->GetAddressField()->SetValue(kWatchAddress);
+        apptest::ModalScript script;
+        script.Then("two lookups, then the end", [d, &first, &second, &end] {
+            RvoGetVideoInfoCommandEvent one = ResultWithPicture(first);
+            d->GetVideoInfo(one);
+            RvoGetVideoInfoCommandEvent two = ResultWithPicture(second);
+            d->GetVideoInfo(two);
+            ClickButton(wxWindow::FindWindowById(end.endButton, d));
+        });
+        script.Begin();
+        d->ShowModal();
+        EXPECT_EQ(script.Failure(), "");
+        // Still there while the opener holds the dialog.
+        EXPECT_TRUE(wxFileExists(first));
+        dialog.reset();
+
+        EXPECT_FALSE(wxFileExists(first));
+        EXPECT_EQ(wxFileExists(second), end.secondTaken);
+        EXPECT_TRUE(wxFileExists(others));
+        if (end.secondTaken) EXPECT_EQ(observer.tasks.back().Image, second);
+    }
 }
 
 TEST_F(NewTaskDialog, ClosingDuringALookupWaitsForItShowsNoResultAndEndsWith0) {

@@ -43,6 +43,12 @@ clip_add_test(toplevel_program_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/program_process_test.cpp
   LIBS toplevel_program_launch test_support_net)
 add_dependencies(toplevel_program_test clipapp clip_resources)
+# Cases that answer the program through the keyboard of the shared X server
+# run alone: a GUI test program runs serially.
+clip_add_gui_test(toplevel_program_input_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/program_environment_test.cpp
+  LIBS toplevel_program_launch test_support_net)
+add_dependencies(toplevel_program_input_test clipapp clip_resources)
 
 # The task window's commands: start and pause, delete and clear, moves,
 # messages, context menu, keys, clicks and downloads under moves and deletes.

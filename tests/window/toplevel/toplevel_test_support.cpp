@@ -215,7 +215,9 @@ MainFrameZARODIVORUZAZ* ProgramRun::Start() {
     InitMacAppConfig();
     OpenProgramStores();
     storesOpen_ = true;
+    RemoveUnclaimedPreviews();
     RegisterSkinHandlers();
+    ReportUnreadableSkin();
     MainFrame* made = CreateMainFrameByName();
     auto* frame = wxDynamicCast(made, MainFrameZARODIVORUZAZ);
     if (frame == nullptr) return nullptr;

@@ -76,9 +76,11 @@ void CopyInstallFolder(const wxString& folder);
 
 // The program's windows in this process: XDG_DATA_HOME points at a scratch
 // data home, the install folder is the stage folder, and Start() runs the
-// steps of the application's start-up (per-user folder, stores, skin
-// handlers, main frame by class name, shown as the top window). The silent
-// update check of the first idle event is not started here.
+// steps of the application's start-up (per-user folder, stores, the preview
+// pictures no saved task shows removed, skin
+// handlers and the message about a skin that cannot be read, main frame by
+// class name, shown as the top window). The silent update check of the first
+// idle event is not started here.
 class ProgramRun {
   public:
     ProgramRun();

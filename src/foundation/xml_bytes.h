@@ -1,0 +1,39 @@
+#pragma once
+// The configuration store's XML as bytes: checking a file before it is read
+// and writing a document back, both without the toolkit's log. Download
+// workers save the store from pool threads, and every use of the toolkit's
+// log there (a wxLogNull, or the trace check inside its converters) leaves
+// per-thread state behind for the rest of the run.
+#include <wx/string.h>
+
+#include <string>
+
+class wxXmlDocument;
+
+// `text` without the characters an XML 1.0 document cannot hold: U+0000 to
+// U+001F except tab, line feed and carriage return, the surrogates, U+FFFE
+// and U+FFFF. Titles from pages and typed names may carry them; written raw
+// they would make the whole file unreadable.
+wxString XmlSafeText(const wxString& text);
+
+// UTF-8 `bytes` without the encoded characters that XmlSafeText leaves out,
+// as writers that did not leave them out put them raw into a file. None of
+// the bytes it removes can be part of another character's encoding.
+std::string WithoutUnstorableBytes(const std::string& bytes);
+
+// Limits on the shape of a document checked before it is loaded.
+struct XmlShape {
+    int maxDepth;        // the root element is depth 1
+    int firstLeafChild;  // the root's element children from this one on (from 0)
+                         // must have no element children
+};
+
+// Whether `bytes` are one well-formed XML document within `shape`. The parser
+// stops at the first element too deep, so an absurdly nested file costs
+// nothing.
+bool IsXmlWithin(const std::string& bytes, const XmlShape& shape);
+
+// The document as UTF-8 bytes, laid out exactly as the toolkit's writer lays
+// it out with the indentation step `indentStep`, the declaration naming
+// UTF-8, and every text passed through XmlSafeText.
+std::string XmlDocumentBytes(const wxXmlDocument& doc, int indentStep);

@@ -1,0 +1,78 @@
+// The configuration store writes its document itself; the bytes must be the
+// toolkit writer's, so that files stay as earlier versions wrote them.
+#include "src/foundation/xml_bytes.h"
+
+#include <gtest/gtest.h>
+#include <wx/mstream.h>
+#include <wx/xml/xml.h>
+
+#include <string>
+
+namespace {
+
+std::string ToolkitBytes(const wxXmlDocument& doc) {
+    wxMemoryOutputStream out;
+    EXPECT_TRUE(doc.Save(out, 2));
+    std::string bytes(static_cast<size_t>(out.GetLength()), '\0');
+    out.CopyTo(&bytes[0], bytes.size());
+    return bytes;
+}
+
+TEST(StoreXmlWriter, LaysDocumentsOutByteForByteAsTheToolkitWriter) {
+    const char* const documents[] = {
+        // As the store writes it.
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<video-info>\n<Output last-output-dir=\"\"/>\n"
+        "<Setting address=\"\" port=\"\" username=\"\" password=\"\" tasknum=\"5\"/>\n"
+        "<Task Website=\"http://x/?a=1&amp;b=&quot;2&quot;\" Name=\"Gr\xc3\xb6\xc3\x9f"
+        "e &lt;1&gt;\"/>\n</video-info>\n",
+        // Every kind of node and every escape, in text and in attributes.
+        "<!DOCTYPE video-info SYSTEM \"x.dtd\"><video-info a='&lt;&amp;&gt;&quot;&#9;&#10;&#13;x'>"
+        "text &lt;&amp;&gt; \" \t&#13;<!-- c --><?pi data?><![CDATA[raw <>&]]> more"
+        "<e x='y'>in</e><f/>tail</video-info>",
+        "<?xml version='1.1'?><!-- top --><r><a><b/></a>  <c/>\n</r><!-- after -->",
+        "<r>only text</r>",
+    };
+    for (const char* text : documents) {
+        SCOPED_TRACE(text);
+        const std::string bytes(text);
+        wxMemoryInputStream in(bytes.data(), bytes.size());
+        wxXmlDocument doc;
+        ASSERT_TRUE(doc.Load(in, "UTF-8"));
+        EXPECT_EQ(XmlDocumentBytes(doc, 2), ToolkitBytes(doc));
+    }
+}
+
+TEST(StoreXmlWriter, LeavesOutWhatXmlCannotHoldWhereverItStands) {
+    wxXmlDocument doc;
+    auto* root = new wxXmlNode(wxXML_ELEMENT_NODE, "r");
+    doc.SetRoot(root);
+    const wxString bad = wxString("a") + wxUniChar(0x01) + "b" + wxUniChar(0xFFFF);
+    root->AddAttribute("v", bad);
+    root->AddChild(new wxXmlNode(wxXML_TEXT_NODE, "", bad));
+    root->AddChild(new wxXmlNode(wxXML_COMMENT_NODE, "", bad));
+    root->AddChild(new wxXmlNode(wxXML_CDATA_SECTION_NODE, "", bad));
+    EXPECT_EQ(XmlDocumentBytes(doc, 2),
+              "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+              "<r v=\"ab\">ab\n  <!--ab-->\n  <![CDATA[ab]]>\n</r>\n");
+}
+
+TEST(XmlShapeCheck, RefusesWhatDoesNotParseOrNestsTooDeep) {
+    const XmlShape shape{3, 2};
+    const struct {
+        const char* bytes;
+        bool within;
+    } cases[] = {
+        {"<r><a/><b/><c/></r>", true},
+        {"<r><a><x/></a><b><x/></b><c>text<!-- c --></c></r>", true},
+        {"<r><a/><b/><c><x/></c></r>", false},
+        {"<r><a><x><y/></x></a></r>", false},
+        {"<r><a/>", false},
+        {"", false},
+        {"<r>\x01</r>", false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(IsXmlWithin(c.bytes, shape), c.within) << c.bytes;
+    }
+}
+
+}  // namespace
