@@ -231,8 +231,9 @@ TEST_F(TaskList, RemovalKeepsExactlyTheOtherTasksInOrderWhileDownloadsRun) {
                                     ProgressPercent(window, row), ProgressText(window, row)};
         }
         std::map<wxString, wxString> storedBefore;
-        for (const VideoInfo& t : apptest::StoredTasks(configFile))
+        for (const VideoInfo& t : apptest::StoredTasks(configFile)) {
             storedBefore[t.Name] = t.Process;
+        }
 
         std::vector<wxString> kept;
         std::vector<DownloadUserData*> gone;
