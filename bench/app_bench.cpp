@@ -5,7 +5,8 @@
 //                              for comparison a bare toolkit frame of the
 //                              same size (bench_bare_frame)
 //   app_bench memory [TASKS]   resident memory of the program with TASKS
-//                              (default 1000) restored tasks, and its start
+//                              (default 1000, 0 allowed) restored tasks, and
+//                              its start
 //   app_bench stall [MB] [N] [LIMIT]
 //                              the longest gap of a 10 ms timer on the main
 //                              thread while ten downloads of MB MiB each
@@ -341,7 +342,7 @@ int main(int argc, char** argv) {
     if (mode == "start") {
         result = BenchStart(value > 0 ? value : 10, BENCH_BARE_FRAME);
     } else if (mode == "memory") {
-        result = BenchMemory(value > 0 ? value : 1000);
+        result = BenchMemory(argc > 2 ? value : 1000);
     } else if (mode == "stall") {
         const int rounds = argc > 3 ? std::atoi(argv[3]) : 0;
         const int limit = argc > 4 ? std::atoi(argv[4]) : 0;

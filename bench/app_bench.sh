@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Benchmarks of the running program: start to main frame shown (against a bare
-# toolkit frame), resident memory with 1000 restored tasks, and the longest
-# stall of the main thread's event loop while ten downloads run at full
-# loopback speed.
+# toolkit frame), start and resident memory with 0, 1000 and 10 000 restored
+# tasks, and the longest stall of the main thread's event loop while ten
+# downloads run at full loopback speed.
 #   bench/app_bench.sh [BUILD_DIR] [START_RUNS] [STALL_ROUNDS]
 # BUILD_DIR defaults to ./build-bench (configured in Release here when new).
 # Runs under a virtual display and a private session (scripts/with-session.sh)
@@ -36,7 +36,9 @@ quiet() { grep -v -e '^[*<>{}]' -e '^error num' -e 'Debug:' -e 'dbus-daemon' || 
 
 echo "== start to main frame shown ($runs runs)"
 run start "$runs" 2>&1 | quiet
-echo "== memory with 1000 restored tasks"
-run memory 1000 2>&1 | quiet
+for tasks in 0 1000 10000; do
+  echo "== start and memory with $tasks restored tasks"
+  run memory "$tasks" 2>&1 | quiet
+done
 echo "== main loop stalls during ten downloads ($rounds rounds)"
 run stall 400 "$rounds" 2>&1 | quiet

@@ -1,42 +1,73 @@
-// Ten downloads at once through the download pool and the download job, with
-// the real library, from a loopback server; counts the cell refreshes that
-// the jobs queue for each download.
+// Ten downloads at once as the program makes them, from a loopback server:
+// the program's windows are built in this process (as the tests build them)
+// with ten saved tasks, the pool has ten workers, and Start All starts them.
+// Everything the program pays for is in: the task window's grid painting the
+// progress the jobs queue to it, and the configuration store recording each
+// finished task in its file.
 //   bench_jobs URL_PREFIX COUNT OUT_DIR
-// Downloads URL_PREFIX0.bin ... URL_PREFIX<COUNT-1>.bin into OUT_DIR and prints
-// one line per download and a summary line (see bench/README.md).
+// Downloads URL_PREFIX0.bin ... URL_PREFIX<COUNT-1>.bin into OUT_DIR/job<i>.bin
+// and prints one line per download and a line "own SECONDS": from the Start
+// All command until every row shows "Finished", its finish is in the store's
+// file and no job runs any more (see bench/README.md).
 #include <wx/app.h>
-#include <wx/frame.h>
+#include <wx/evtloop.h>
 #include <wx/init.h>
-#include <wx/utils.h>
+#include <wx/log.h>
+#include <wx/timer.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <filesystem>
+#include <functional>
 #include <map>
-#include <memory>
+#include <string>
 #include <vector>
 
 #include "src/foundation/custom_events.h"
 #include "src/foundation/download_user_data.h"
 #include "src/jobs/download_job.h"
 #include "src/jobs/download_pool.h"
-#include "src/jobs/job_states.h"
 #include "src/jobs/kb_grid_cell_render_command_event.h"
+#include "src/window/base/gm_grid.h"
+#include "src/window/toplevel/main_app.h"
+#include "src/window/toplevel/main_frame.h"
+#include "src/window/toplevel/select_window_download.h"
+#include "tests/window/toplevel/toplevel_test_support.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
+const int kStartAllId = 2019;
+
 struct Counts {
     long progress = 0;
-    long finished = 0;
-    long failed = 0;
     Clock::time_point first;
     Clock::time_point last;
 };
 
 double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
+
+// Runs the main loop (painting included) until `done` holds, looking every
+// millisecond.
+class LoopUntil : public wxTimer {
+  public:
+    explicit LoopUntil(std::function<bool()> done) : done_(std::move(done)) {}
+    void Run() {
+        Start(1);
+        wxEventLoop loop;
+        wxEventLoopActivator active(&loop);
+        loop.Run();
+    }
+    void Notify() override {
+        if (!done_()) return;
+        Stop();
+        wxEventLoopBase::GetActive()->Exit();
+    }
+
+  private:
+    std::function<bool()> done_;
+};
 
 }  // namespace
 
@@ -47,95 +78,89 @@ int main(int argc, char** argv) {
     }
     const std::string prefix = argv[1];
     const int count = std::atoi(argv[2]);
-    const std::string outDir = argv[3];
+    const wxString outDir = wxString::FromUTF8(argv[3]);
 
     wxApp::SetInstance(new wxApp);
-    if (!wxEntryStart(argc, argv)) {
+    int toolkitArgc = 1;
+    if (!wxEntryStart(toolkitArgc, argv)) {
         std::fprintf(stderr, "cannot start the toolkit (no display?)\n");
         return 1;
     }
     wxTheApp->OnInit();
+    RegisterSkinHandlers();
+    wxLog::SetActiveTarget(new wxLogStderr);
 
-    // The task window's stand-in: counts what arrives per task.
-    std::map<const void*, Counts> counts;
-    auto* window = new wxFrame(nullptr, 2006, "cells");
-    window->Bind(wxEventTypeTag<wxCommandEvent>(wxEVT_REFRESH_CELL), [&](wxCommandEvent& event) {
-        auto& cell = static_cast<KbGridCellRenderCommandEvent&>(event);
-        Counts& c = counts[cell.userData];
-        const auto now = Clock::now();
-        if (c.progress + c.finished + c.failed == 0) c.first = now;
-        c.last = now;
-        if (cell.state == KbGridCellRenderCommandEvent::kProgress) ++c.progress;
-        if (cell.state == KbGridCellRenderCommandEvent::kFinished) ++c.finished;
-        if (cell.state == KbGridCellRenderCommandEvent::kFailed) ++c.failed;
-    });
+    int result = 0;
+    {
+        // Saved paused, without a proxy: the downloads go straight to the
+        // loopback server.
+        std::vector<VideoInfo> tasks;
+        for (int i = 0; i < count; ++i) {
+            VideoInfo t;
+            t.Website = wxString::FromUTF8(prefix + "page");
+            t.Url = wxString::FromUTF8(prefix + std::to_string(i) + ".bin");
+            t.Name = wxString::Format("job%d", i);
+            t.Suffix = ".bin";
+            t.Output = outDir;
+            tasks.push_back(t);
+        }
+        apptest::ProgramRun run;
+        run.WriteConfig(apptest::ConfigText(outDir, "", "", tasks));
+        MainFrameZARODIVORUZAZ* frame = run.Start();
+        if (frame == nullptr) return 1;
+        SelectWindowDOWNLOAD* window = frame->GetTaskWindow();
+        kDownloadThreadPool.size_controller().resize(count);
 
-    kDownloadService = CreateClipcoreService();
-    _DoMenuConvert = ZARODIVORUZAZ_DoMenuConvert;
-    kDownloadThreadPool.size_controller().resize(count);
+        std::map<const void*, Counts> counts;
+        window->Bind(wxEventTypeTag<wxCommandEvent>(wxEVT_REFRESH_CELL), [&](wxCommandEvent& e) {
+            auto& cell = static_cast<KbGridCellRenderCommandEvent&>(e);
+            if (cell.state == KbGridCellRenderCommandEvent::kProgress) {
+                Counts& c = counts[cell.userData];
+                const auto now = Clock::now();
+                if (c.progress++ == 0) c.first = now;
+                c.last = now;
+            }
+            e.Skip();  // the window shows it as always
+        });
 
-    std::vector<std::unique_ptr<DownloadUserData>> records;
-    for (int i = 0; i < count; ++i) {
-        auto record = std::make_unique<DownloadUserData>();
-        record->pageUrl = wxString::FromUTF8(prefix + "page");
-        record->mediaUrl = wxString::FromUTF8(prefix + std::to_string(i) + ".bin");
-        record->outputDir = wxString::FromUTF8(outDir);
-        record->name = wxString::Format("job%d", i);
-        record->suffix = ".bin";
-        record->owner = window;
-        record->row = i;
-        record->SetStatus(kDownloading);
-        records.push_back(std::move(record));
-    }
+        const std::vector<DownloadUserData*> records = window->GetRows();
+        auto finished = [&] {
+            for (int row = 0; row < count; ++row) {
+                if (apptest::ProgressText(window, row) != "Finished") return false;
+            }
+            return std::none_of(records.begin(), records.end(),
+                                [](DownloadUserData* r) { return IsDownloadJobRunning(r); });
+        };
+        const auto start = Clock::now();
+        wxCommandEvent startAll(wxEVT_MENU, kStartAllId);
+        startAll.SetEventObject(window);
+        window->GetEventHandler()->ProcessEvent(startAll);
+        LoopUntil(finished).Run();
+        window->GetGrid()->Update();
+        const auto end = Clock::now();
 
-    const auto start = Clock::now();
-    for (auto& r : records) ScheduleDownload(r.get());
-    auto busy = [&] {
-        if (kDownloadThreadPool.active() != 0 || kDownloadThreadPool.pending() != 0) return true;
-        return std::any_of(records.begin(), records.end(),
-                           [](const auto& r) { return IsDownloadJobRunning(r.get()); });
-    };
-    while (busy()) {
-        wxTheApp->Yield(true);
-        wxMilliSleep(1);
-    }
-    const auto end = Clock::now();
-    // Let the last queued refreshes arrive.
-    for (int i = 0; i < 50; ++i) {
-        wxTheApp->Yield(true);
-        wxMilliSleep(2);
-    }
-
-    unsigned long long total = 0;
-    std::vector<double> rates;
-    for (int i = 0; i < count; ++i) {
-        std::error_code error;
-        const auto size =
-            std::filesystem::file_size(outDir + "/job" + std::to_string(i) + ".bin", error);
-        total += error ? 0 : size;
-        const Counts& c = counts[records[i].get()];
-        const double span = Seconds(c.last - c.first);
-        const double rate = span > 0 ? c.progress / span : 0;
-        rates.push_back(rate);
+        const std::vector<wxString> stored = apptest::StoredProcesses(run.configFile());
+        std::vector<double> rates;
+        for (int i = 0; i < count; ++i) {
+            const Counts& c = counts[records[i]];
+            const double span = Seconds(c.last - c.first);
+            rates.push_back(span > 0 ? c.progress / span : 0);
+            std::printf(
+                "download %d: %ld progress refreshes over %.3f s (%.0f/s), stored %s\n", i,
+                c.progress, span, rates.back(),
+                i < static_cast<int>(stored.size()) ? stored[i].utf8_string().c_str() : "nothing");
+            if (i >= static_cast<int>(stored.size()) || stored[i] != "100:Finished") result = 1;
+        }
+        std::sort(rates.begin(), rates.end());
         std::printf(
-            "download %d: %llu bytes, %ld progress refreshes over %.3f s (%.0f/s), "
-            "finished %ld, failed %ld, status %s\n",
-            i, static_cast<unsigned long long>(error ? 0 : size), c.progress, span, rate,
-            c.finished, c.failed, records[i]->GetStatus().utf8_string().c_str());
+            "own %.6f s; progress refreshes per download per second: median %.0f, min %.0f, "
+            "max %.0f\n",
+            Seconds(end - start), rates[rates.size() / 2], rates.front(), rates.back());
+        std::fflush(stdout);
+        run.RequestClose();
+        run.Finish();
     }
-    std::sort(rates.begin(), rates.end());
-    const double seconds = Seconds(end - start);
-    std::printf(
-        "total %llu bytes in %.3f s: %.1f MiB/s; progress refreshes per download per "
-        "second: median %.0f, min %.0f, max %.0f\n",
-        total, seconds, total / 1048576.0 / seconds, rates[rates.size() / 2], rates.front(),
-        rates.back());
-
-    kDownloadThreadPool.wait();
-    FreeClipcoreService(kDownloadService);
-    kDownloadService = nullptr;
-    window->Destroy();
     wxTheApp->OnExit();
     wxEntryCleanup();
-    return 0;
+    return result;
 }

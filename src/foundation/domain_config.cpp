@@ -5,6 +5,7 @@
 #include <wx/mstream.h>
 #include <wx/xml/xml.h>
 
+#include <algorithm>
 #include <string>
 
 #include "src/foundation/app_util.h"
@@ -255,6 +256,42 @@ void DomainConfig::RemoveVideoInfo(int index) {
     doc.GetRoot()->RemoveChild(task);
     delete task;
     SaveDocument(doc);
+}
+
+void DomainConfig::RemoveVideoInfos(const std::vector<int>& indexes) {
+    if (indexes.empty()) return;
+    std::lock_guard<std::mutex> lock(mutex_);
+    wxXmlDocument doc;
+    if (!LoadDocument(doc)) return;
+    std::vector<int> sorted(indexes);
+    std::sort(sorted.begin(), sorted.end());
+    // One walk over the root's children that unlinks the chosen tasks as it
+    // passes them: RemoveChild would search the list from its head for every
+    // task, which makes removing a long list quadratic.
+    wxXmlNode* root = doc.GetRoot();
+    wxXmlNode* setting = NextSiblingElement(FirstChildElement(root));
+    if (setting == nullptr) return;
+    auto next = std::lower_bound(sorted.begin(), sorted.end(), 0);
+    int task = 0;
+    bool changed = false;
+    wxXmlNode* before = setting;
+    for (wxXmlNode* node = setting->GetNext(); node != nullptr && next != sorted.end();) {
+        wxXmlNode* following = node->GetNext();
+        if (node->GetType() != wxXML_ELEMENT_NODE) {
+            before = node;
+        } else if (task++ == *next) {
+            while (next != sorted.end() && *next < task) ++next;
+            before->SetNext(following);
+            node->SetNext(nullptr);
+            node->SetParent(nullptr);
+            delete node;
+            changed = true;
+        } else {
+            before = node;
+        }
+        node = following;
+    }
+    if (changed) SaveDocument(doc);
 }
 
 void DomainConfig::ExchangeInfo(int index) {

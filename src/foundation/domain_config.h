@@ -53,6 +53,10 @@ class DomainConfig {
     // changes nothing; a file that does not load is left alone.
     DomainConfig* SetLastVideoInfo(VideoInfo info);  // appends; Process is stored empty
     void RemoveVideoInfo(int index);
+    // Removes the tasks at these indexes, counted as the list stands before
+    // the call, with one load and one save whatever their number; an index
+    // given twice counts once.
+    void RemoveVideoInfos(const std::vector<int>& indexes);
     void ExchangeInfo(int index);  // swaps tasks index and index + 1
     DomainConfig* SetLastProcess(const wxString& text, int index);
     void RemoveAll();

@@ -330,6 +330,15 @@ bool SelectWindowDOWNLOAD::IsOutputPathTaken(const wxString& path) const {
     });
 }
 
+std::unordered_set<wxString> SelectWindowDOWNLOAD::TakenOutputPaths() const {
+    std::unordered_set<wxString> paths;
+    paths.reserve(rows.size());
+    for (const DownloadUserData* record : rows) {
+        paths.insert(TaskOutputPath(record->outputDir, record->name, record->type, record->suffix));
+    }
+    return paths;
+}
+
 wxString GetNextFileNumber(const wxString& base, const wxString& suffix,
                            const std::function<bool(const wxString&)>& taken) {
     for (int n = 0;; ++n) {

@@ -92,6 +92,9 @@ class SelectWindowDOWNLOAD : public SelectWindow, public RvoObserver {
     // True when a task of this window other than a deleted one already
     // writes to `path` (output folder, "/", name, type and suffix).
     bool IsOutputPathTaken(const wxString& path) const;
+    // The paths that the window's tasks write to, all at once: the New
+    // command tries one name after another against them.
+    std::unordered_set<wxString> TakenOutputPaths() const;
 
     // The task commands (ids 2013 to 2024), grid clicks, keys and the
     // context menu.
@@ -136,9 +139,12 @@ class SelectWindowDOWNLOAD : public SelectWindow, public RvoObserver {
     // Toggles the task of a clicked row; false for a finished task, whose
     // click goes no further.
     bool ToggleRow(int row);
-    // Takes the row's task out of the window and the store (the caller
-    // holds TaskOrderMutex and renumbers the rows afterwards).
-    void RemoveRow(int row, bool keepName);
+    // Takes the tasks of these rows (ascending, each once) out of the
+    // window, the store and the grid at once: one store change, and one grid
+    // deletion for each run of neighbouring rows.
+    void RemoveRows(const wxArrayInt& ascending);
+    // The grid's part of that, inside the caller's batch.
+    void DeleteGridRows(const wxArrayInt& ascending);
     void RenumberRows();
     // The selected rows, ascending and each once.
     wxArrayInt SelectedRows();

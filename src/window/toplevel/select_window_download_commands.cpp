@@ -37,6 +37,10 @@ enum CommandId {
 constexpr int kKeyA = 65;
 constexpr int kKeyDelete = 127;
 
+// Runs of neighbouring rows that a deletion takes out of the grid one by one
+// (see DeleteGridRows).
+constexpr size_t kMaxGridDeletions = 8;
+
 void OpenFolderInFileManager(const wxString& path) { AppUtil::OpenFolder(path); }
 
 void PopUpAtPointer(wxWindow* cells, wxMenu& menu, const wxPoint& at) {
@@ -67,10 +71,13 @@ void SelectWindowDOWNLOAD::OnNewVideo(wxCommandEvent&) {
     if (info.Url.empty()) return;
 
     // A name is taken by a file on disk and also by a task of this list that
-    // has not written its file yet: two tasks must never share one file.
+    // has not written its file yet: two tasks must never share one file. The
+    // tasks' paths are gathered once, since a name that many tasks share
+    // tries as many numbers.
+    const std::unordered_set<wxString> taken = TakenOutputPaths();
     info.Type +=
         GetNextFileNumber(info.Output + "/" + info.Name + info.Type, info.Suffix,
-                          [this](const wxString& path) { return IsOutputPathTaken(path); });
+                          [&taken](const wxString& path) { return taken.count(path) != 0; });
     if (kConfig != nullptr) kConfig->SetLastVideoInfo(info);
 
     AppendTask(info, kDownloading);
@@ -144,20 +151,107 @@ bool SelectWindowDOWNLOAD::ToggleRow(int row) {
     return true;
 }
 
-void SelectWindowDOWNLOAD::RemoveRow(int row, bool keepName) {
-    DownloadUserData* record = rows[row];
-    removedRows.push_back(record);
-    // Removed before paused: a job that sees the pause also sees the removal
-    // and then neither stores nor shows anything more for this task.
-    record->removed.store(true);
-    record->SetStatus(kDownloadPause);
-    failed.erase(record);
-    rows.erase(rows.begin() + row);
-    if (kConfig != nullptr) kConfig->RemoveVideoInfo(row);
-    if (!keepName) names.RemoveAt(row);
-    grid->DeleteRows(row, 1);
-    if (!record->imagePath.empty() && wxFileExists(record->imagePath)) {
-        wxRemoveFile(record->imagePath);
+void SelectWindowDOWNLOAD::RemoveRows(const wxArrayInt& ascending) {
+    if (ascending.empty()) return;
+    std::vector<bool> gone(rows.size(), false);
+    for (int row : ascending) gone[row] = true;
+    std::vector<DownloadUserData*> removed;
+    removed.reserve(ascending.size());
+    {
+        // The store's task order, the rows and the removed marks change as
+        // one step for the jobs, which record progress under this lock.
+        std::lock_guard<std::mutex> lock(TaskOrderMutex());
+        for (size_t i = ascending.size(); i-- > 0;) {
+            DownloadUserData* record = rows[ascending[i]];
+            // Removed before paused: a job that sees the pause also sees the
+            // removal and then neither stores nor shows anything more for it.
+            record->removed.store(true);
+            record->SetStatus(kDownloadPause);
+            removed.push_back(record);
+        }
+        if (kConfig != nullptr) {
+            kConfig->RemoveVideoInfos(std::vector<int>(ascending.begin(), ascending.end()));
+        }
+        size_t kept = 0;
+        for (size_t i = 0; i < rows.size(); ++i) {
+            if (!gone[i]) rows[kept++] = rows[i];
+        }
+        rows.resize(kept);
+        RenumberRows();
+    }
+
+    wxArrayString keptNames;
+    keptNames.reserve(rows.size());
+    for (size_t i = 0; i < names.size(); ++i) {
+        if (i >= gone.size() || !gone[i]) keptNames.Add(names[i]);
+    }
+    names.swap(keptNames);
+
+    {
+        wxGridUpdateLocker batch(grid);
+        DeleteGridRows(ascending);
+    }
+
+    for (DownloadUserData* record : removed) {
+        removedRows.push_back(record);
+        failed.erase(record);
+        if (!record->imagePath.empty() && wxFileExists(record->imagePath)) {
+            wxRemoveFile(record->imagePath);
+        }
+    }
+}
+
+void SelectWindowDOWNLOAD::DeleteGridRows(const wxArrayInt& ascending) {
+    // Runs of neighbouring rows, the last one first, so that the rows still
+    // to go keep their numbers.
+    std::vector<std::pair<int, int>> runs;  // first row, count
+    for (size_t end = ascending.size(); end > 0;) {
+        size_t first = end - 1;
+        while (first > 0 && ascending[first - 1] == ascending[first] - 1) --first;
+        runs.emplace_back(ascending[first], static_cast<int>(end - first));
+        end = first;
+    }
+    if (runs.size() <= kMaxGridDeletions) {
+        for (const auto& run : runs) grid->DeleteRows(run.first, run.second);
+        return;
+    }
+
+    // Every DeleteRows call passes over the attributes of every cell. Past a
+    // few runs it costs less to take all rows from the first deleted one on
+    // in one call and to add the survivors among them back, each with its
+    // own cells (attributes, renderers included, and values) and height.
+    struct KeptRow {
+        int height;
+        std::vector<wxGridCellAttrPtr> attrs;
+        std::vector<wxString> values;
+    };
+    const int from = ascending[0];
+    const int count = grid->GetNumberRows();
+    const int cols = grid->GetNumberCols();
+    std::vector<KeptRow> kept;
+    size_t next = 0;
+    for (int row = from; row < count; ++row) {
+        if (next < ascending.size() && ascending[next] == row) {
+            ++next;
+            continue;
+        }
+        KeptRow keep{grid->GetRowSize(row), {}, {}};
+        for (int col = 0; col < cols; ++col) {
+            keep.attrs.push_back(grid->GetTable()->GetAttrPtr(row, col, wxGridCellAttr::Cell));
+            keep.values.push_back(grid->GetCellValue(row, col));
+        }
+        kept.push_back(std::move(keep));
+    }
+    grid->DeleteRows(from, count - from);
+    for (KeptRow& keep : kept) {
+        // One row at a time: a row's height then touches that row only.
+        grid->AppendRows(1);
+        const int row = grid->GetNumberRows() - 1;
+        grid->SetRowSize(row, keep.height);
+        for (int col = 0; col < cols; ++col) {
+            if (keep.attrs[col]) grid->SetAttr(row, col, keep.attrs[col].release());
+            grid->SetCellValue(row, col, keep.values[col]);
+        }
     }
 }
 
@@ -212,14 +306,7 @@ void SelectWindowDOWNLOAD::OnMenuDeleteFile(wxCommandEvent&) {
 
     const DownloadUserData* current =
         currentRow >= 0 && currentRow < static_cast<int>(rows.size()) ? rows[currentRow] : nullptr;
-    {
-        wxGridUpdateLocker batch(grid);
-        // The store's task order, the rows and the removed marks change as
-        // one step for the jobs, which record progress under this lock.
-        std::lock_guard<std::mutex> lock(TaskOrderMutex());
-        for (size_t i = selected.size(); i-- > 0;) RemoveRow(selected[i], false);
-        RenumberRows();
-    }
+    RemoveRows(selected);
     // The current row follows its task; a deleted one leaves none.
     auto it = std::find(rows.begin(), rows.end(), current);
     currentRow = it != rows.end() ? static_cast<int>(it - rows.begin()) : -1;
@@ -228,11 +315,10 @@ void SelectWindowDOWNLOAD::OnMenuDeleteFile(wxCommandEvent&) {
 void SelectWindowDOWNLOAD::OnMenuClearFiles(wxCommandEvent&) {
     if (GetItemCount() == 0) return;
     if (!AskOk("Are you sure you want to clear all the items from the list?")) return;
-    {
-        std::lock_guard<std::mutex> lock(TaskOrderMutex());
-        for (int row = static_cast<int>(rows.size()) - 1; row >= 0; --row) RemoveRow(row, true);
-    }
-    names.Clear();
+    wxArrayInt all;
+    all.reserve(rows.size());
+    for (size_t row = 0; row < rows.size(); ++row) all.Add(static_cast<int>(row));
+    RemoveRows(all);
     currentRow = -1;
 }
 
