@@ -519,6 +519,47 @@ TEST_F(TaskCommands, MovesCarryEachTaskWithItsLookAndStopAtTheEnds) {
     EXPECT_EQ(gOpenedFolders[0], out.path());
 }
 
+TEST_F(TaskCommands, NoFrameMarksTheCurrentCellAfterAMove) {
+    apptest::ProgramRun run;
+    Start(run, {Task("a", kPaused, out.path()), Task("b", kPaused, out.path()),
+                Task("c", kPaused, out.path())});
+    // A real click on the second row's name: the grid has the focus, and
+    // that cell is the current one.
+    wxWindow* cells = grid->GetGridWindow();
+    const wxRect cell = grid->CellToRect(1, kNameColumn);
+    const wxPoint at = cells->ClientToScreen(
+        grid->CalcScrolledPosition(wxPoint(cell.x + cell.width / 2, cell.y + cell.height / 2)));
+    wxUIActionSimulator sim;
+    sim.MouseMove(at);
+    ASSERT_TRUE(WaitFor([&] { return wxGetMousePosition() == at; }));
+    sim.MouseClick();
+    ASSERT_TRUE(
+        WaitFor([&] { return grid->GetGridCursorRow() == 1 && grid->IsInSelection(1, 0); }));
+    // Below the rows: the pointer stays in the window, which keeps the focus
+    // (without a window manager the focus follows the pointer).
+    const wxRect area = cells->GetScreenRect();
+    sim.MouseMove(wxPoint(area.x + area.width / 2, area.GetBottom() - 20));
+
+    Do(kMoveUp);  // "b" moves up; the current cell stays on row 1, now "a"'s row
+    ASSERT_EQ(Names(), (std::vector<wxString>{"b", "a", "c"}));
+    ASSERT_EQ(grid->GetGridCursorRow(), 1);
+    testsupport::Settle(300);
+
+    // The edges of the current cell, as the screen shows them: no dark line.
+    const wxRect onScreen(cells->ClientToScreen(grid->CalcScrolledPosition(cell.GetPosition())),
+                          cell.GetSize());
+    const wxImage shot = apptest::GrabScreen(onScreen);
+    int dark = 0;
+    for (int x = 0; x < shot.GetWidth(); ++x) {
+        for (int y : {0, shot.GetHeight() - 1}) {
+            if (shot.GetRed(x, y) < 80 && shot.GetGreen(x, y) < 80 && shot.GetBlue(x, y) < 80) {
+                ++dark;
+            }
+        }
+    }
+    EXPECT_EQ(dark, 0) << "a frame around the current cell, on another task's row";
+}
+
 // --------------------------------------------------------------- messages
 
 TEST_F(TaskCommands, CommandsWithoutRowsOrWithTheWrongSelectionSaySoAndChangeNothing) {
