@@ -8,6 +8,7 @@
 #include <wx/uiaction.h>
 
 #include <atomic>
+#include <functional>
 #include <map>
 #include <random>
 #include <string>
@@ -558,6 +559,58 @@ TEST_F(TaskCommands, NoFrameMarksTheCurrentCellAfterAMove) {
         }
     }
     EXPECT_EQ(dark, 0) << "a frame around the current cell, on another task's row";
+}
+
+TEST_F(TaskCommands, OpenFolderOpensTheFolderOfTheSelectedRow) {
+    apptest::ProgramRun run;
+    Start(run, {Task("a", kPaused, out.Path("for-a")), Task("b", kPaused, out.Path("for-b")),
+                Task("c", kPaused, out.Path("for-c"))});
+    auto clickRow = [this](int row) {
+        const wxRect cell = grid->CellToRect(row, kNameColumn);
+        const wxPoint at = grid->GetGridWindow()->ClientToScreen(
+            grid->CalcScrolledPosition(wxPoint(cell.x + cell.width / 2, cell.y + cell.height / 2)));
+        wxUIActionSimulator sim;
+        sim.MouseMove(at);
+        WaitFor([&] { return wxGetMousePosition() == at; });
+        sim.MouseClick();
+        WaitFor([&] { return grid->GetGridCursorRow() == row && grid->IsInSelection(row, 0); });
+    };
+    struct Case {
+        const char* name;
+        std::function<void()> choose;
+        std::vector<std::string> opened;
+    };
+    const auto folder = [this](const char* name) { return out.Path(name).utf8_string(); };
+    const std::vector<Case> cases = {
+        {"a row clicked", [&] { clickRow(1); }, {folder("for-b")}},
+        {"a row clicked, then a task added",
+         [&] {
+             clickRow(0);
+             window->AppendTask(Task("new", kPaused, out.Path("for-new")), kDownloadPause);
+         },
+         {folder("for-a")}},
+        {"a row clicked, then another one selected",
+         [&] {
+             clickRow(1);
+             Select({2});
+         },
+         {folder("for-c")}},
+        {"no row selected", [&] { Select({}); }, {}},
+        {"two rows selected",
+         [&] {
+             Select({0, 2});
+         },
+         {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        gOpenedFolders.clear();
+        c.choose();
+        Do(kOpenFolder);
+        std::vector<std::string> opened;
+        for (const wxString& path : gOpenedFolders) opened.push_back(path.utf8_string());
+        EXPECT_EQ(opened, c.opened);
+    }
 }
 
 // --------------------------------------------------------------- messages
