@@ -28,6 +28,8 @@ void GmMessageDialog::Create(const wxString& message) {
     auto* text = new wxStaticText(this, wxID_ANY, message);
     ok_button = new wxButton(this, kOkId, "ok");
     cancel_button = new wxButton(this, kCancelId, "cancel");
+    // Escape (and the close box) answer as the second button does.
+    SetEscapeId(kCancelId);
     auto* line =
         new wxStaticLine(this, wxID_STATIC, wxDefaultPosition, wxDefaultSize, wxLI_HORIZONTAL);
 

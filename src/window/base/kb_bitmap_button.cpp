@@ -39,6 +39,12 @@ bool KbBitmapButton::Create(wxWindow* parent, wxWindowID id, const wxPoint& pos,
 
 KbBitmapButton* KbBitmapButton::set_normal_bitmap(wxBitmap* bitmap) {
     m_normal = bitmap;
+    // A disabled button must not look pressable: without a disabled picture
+    // of its own it shows a greyed copy of the normal one, made here once.
+    m_greyed = wxNullBitmap;
+    if (m_disable == nullptr && bitmap != nullptr && bitmap->IsOk()) {
+        m_greyed = wxBitmap(bitmap->ConvertToImage().ConvertToDisabled());
+    }
     return this;
 }
 
@@ -54,6 +60,7 @@ KbBitmapButton* KbBitmapButton::set_enter_bitmap(wxBitmap* bitmap) {
 
 KbBitmapButton* KbBitmapButton::set_disable_bitmap(wxBitmap* bitmap) {
     m_disable = bitmap;
+    if (bitmap != nullptr) m_greyed = wxNullBitmap;
     return this;
 }
 
@@ -117,7 +124,7 @@ void KbBitmapButton::OnPaint(wxPaintEvent&) {
             DrawExistBitmap(dc, m_down, m_normal);
             break;
         case kDisabled:
-            DrawExistBitmap(dc, m_disable, m_normal);
+            DrawExistBitmap(dc, m_disable, m_greyed.IsOk() ? &m_greyed : m_normal);
             break;
         default:
             DrawPicture(dc, m_normal);

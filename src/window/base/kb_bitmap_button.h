@@ -29,7 +29,8 @@ class KbBitmapButton : public wxControl {
                 const wxValidator& validator = wxDefaultValidator);
 
     // The button takes ownership of each picture. A picture that is replaced
-    // is neither freed nor repainted: set each picture once.
+    // is neither freed nor repainted: set each picture once. Without a
+    // disabled picture a disabled button shows its normal picture greyed.
     KbBitmapButton* set_normal_bitmap(wxBitmap* bitmap);
     KbBitmapButton* set_down_bitmap(wxBitmap* bitmap);
     KbBitmapButton* set_enter_bitmap(wxBitmap* bitmap);
@@ -73,6 +74,9 @@ class KbBitmapButton : public wxControl {
     wxBitmap* m_down = nullptr;     // owned
     wxBitmap* m_enter = nullptr;    // owned
     wxBitmap* m_disable = nullptr;  // owned
+    // The normal picture greyed, shown while disabled when there is no
+    // disabled picture.
+    wxBitmap m_greyed;
     int m_state = kNormal;
 
     wxDECLARE_DYNAMIC_CLASS(KbBitmapButton);

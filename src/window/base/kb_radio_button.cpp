@@ -54,7 +54,15 @@ void KbRadioButton::SetTextFont(const wxFont& font) {
 
 void KbRadioButton::SetValue(bool newValue) {
     value = newValue;
-    if (index >= 0 && group != nullptr) group->AcceptStatusChange(index);
+    if (index < 0 || group == nullptr) return;
+    if (newValue) {
+        group->AcceptStatusChange(index);
+    } else {
+        // The group must not deselect this radio again on the next change,
+        // nor name it as its selected one.
+        group->ReleaseStatus(index);
+        Refresh(true);
+    }
 }
 
 void KbRadioButton::OnErase(wxEraseEvent& event) {
@@ -118,6 +126,11 @@ void KbRadioManager::AcceptStatusChange(int index) {
     last_selected_index = index;
     active_index = index;
     radio->Refresh(true);
+}
+
+void KbRadioManager::ReleaseStatus(int index) {
+    if (index == active_index) active_index = -1;
+    if (index == last_selected_index) last_selected_index = -1;
 }
 
 KbRadioButton* KbRadioManager::GetActivedRadio() const {

@@ -73,6 +73,9 @@ class KbRadioManager {
     // Takes the first radio whose value is true as the selected one.
     void Pack();
     void AcceptStatusChange(int index);
+    // The radio at `index` was deselected from outside: the group has no
+    // selected radio any more when it was that one.
+    void ReleaseStatus(int index);
 
     KbRadioButton* GetActivedRadio() const;
     KbRadioButton* GetRadio(int i) const;

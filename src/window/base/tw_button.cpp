@@ -136,7 +136,15 @@ void TwButton::OnLeftDown(wxMouseEvent&) {
     RepaintNow();
 }
 
-void TwButton::OnLeftUp(wxMouseEvent&) {
+void TwButton::OnLeftUp(wxMouseEvent& event) {
+    // The toolkit hands a release to the window that had the press, wherever
+    // the pointer is by then: a release outside is no click, and the button
+    // no longer lies under the pointer.
+    if (!GetClientRect().Contains(event.GetPosition())) {
+        state = kNormal;
+        RepaintNow();
+        return;
+    }
     if (state == kPressed) {
         wxCommandEvent click(wxEVT_BUTTON, GetId());
         click.SetEventObject(this);

@@ -151,8 +151,15 @@ void TWDecorationButton::OnLeftDown(wxMouseEvent&) {
     RepaintNow();
 }
 
-void TWDecorationButton::OnLeftUp(wxMouseEvent&) {
+void TWDecorationButton::OnLeftUp(wxMouseEvent& event) {
     if (state != kPressed) return;
+    // A release away from the button (handed to it because the press was
+    // its own) is no click; the pointer is no longer over the button.
+    if (!GetClientRect().Contains(event.GetPosition())) {
+        state = kNormal;
+        RepaintNow();
+        return;
+    }
     state = kReleased;
     wxCommandEvent click(wxEVT_BUTTON, GetId());
     click.SetEventObject(this);

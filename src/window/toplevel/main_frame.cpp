@@ -1,5 +1,6 @@
 #include "src/window/toplevel/main_frame.h"
 
+#include <wx/accel.h>
 #include <wx/app.h>
 #include <wx/intl.h>
 #include <wx/menu.h>
@@ -151,6 +152,9 @@ bool MainFrameZARODIVORUZAZ::Create(int id, const wxString& title, const wxPoint
     const wxSize shown(whole.x - 6, whole.y);
     if (!MainFramePdf::Create(id, title, wxPoint(0, 0), shown)) return false;
     CreateMenuBar();
+    // The quit key: the same way out as the close box, question included.
+    wxAcceleratorEntry quit(wxACCEL_CTRL, 'Q', wxID_EXIT);
+    SetAcceleratorTable(wxAcceleratorTable(1, &quit));
 
     backgroundPanel = new PvPieceWindow(this, picture.release(), kBackgroundPanelId, wxPoint(0, 0),
                                         shown, kChildStyle);
@@ -230,6 +234,8 @@ void MainFrameZARODIVORUZAZ::OnClose(wxCloseEvent& event) {
 
 void MainFrameZARODIVORUZAZ::OnDisableControl(wxCommandEvent&) {}
 
+void MainFrameZARODIVORUZAZ::OnQuit(wxCommandEvent&) { Close(); }
+
 void MainFrameZARODIVORUZAZ::OnNewURL(wxCommandEvent&) {
     SettingDialog dialog;
     if (!dialog.Create(this, kNewTaskDialogId, "New Task", wxDefaultPosition, wxSize(450, 300),
@@ -264,6 +270,7 @@ wxEND_EVENT_TABLE()
 wxBEGIN_EVENT_TABLE(MainFrameZARODIVORUZAZ, MainFramePdf)
     EVT_COMMAND(wxID_ANY, wxEVT_DISABLE_CONVERT, MainFrameZARODIVORUZAZ::OnDisableControl)
     EVT_CLOSE(MainFrameZARODIVORUZAZ::OnClose)
+    EVT_MENU(wxID_EXIT, MainFrameZARODIVORUZAZ::OnQuit)
     EVT_COMMAND(wxID_ANY, wxEVT_SETTINGDIALOG_START, MainFrameZARODIVORUZAZ::OnNewURL)
     EVT_COMMAND(wxID_ANY, wxEVT_SETTINGPROXY_START, MainFrameZARODIVORUZAZ::OnSettingProxy)
 wxEND_EVENT_TABLE()

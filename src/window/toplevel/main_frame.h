@@ -74,6 +74,8 @@ class MainFrameZARODIVORUZAZ : public MainFramePdf {
     bool Create(int id, const wxString& title, const wxPoint& pos, const wxSize& size) override;
     void OnClose(wxCloseEvent& event) override;
     virtual void OnDisableControl(wxCommandEvent& event);
+    // Ctrl+Q: asks the frame to close, as the close box does.
+    void OnQuit(wxCommandEvent& event);
 
     // Fills the task window with the saved tasks, in stored order.
     void InitGridInfo(SelectWindowDOWNLOAD* window);

@@ -116,7 +116,10 @@ void SelectWindowDOWNLOAD::InitGrid() {
     grid->HideCellEditControl();
     grid->SetLabelBackgroundColour(wxColour(252, 252, 252));
     grid->EnableEditing(true);
+    // No frame around the current cell. Every cell is read-only, and those
+    // take the read-only width, so both are cleared.
     grid->SetCellHighlightPenWidth(0);
+    grid->SetCellHighlightROPenWidth(0);
     grid->SetGridLineColour(wxColour(252, 252, 252));
     grid->DisableDragRowSize();
     grid->SetUseNativeColLabels(true);

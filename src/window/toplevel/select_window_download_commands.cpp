@@ -383,14 +383,18 @@ void SelectWindowDOWNLOAD::ExchangeRow(int to, int from) {
     grid->SetCellValue(from, kNameColumn, name);
 
     grid->SelectRow(to, false);
-    // Open Folder acts on the moved task, which is now at `to`.
+    // The current row follows the moved task, which is now at `to`.
     currentRow = to;
     grid->ForceRefresh();
 }
 
 void SelectWindowDOWNLOAD::OnTargetLocation(wxCommandEvent&) {
-    if (currentRow < 0 || currentRow >= static_cast<int>(rows.size())) return;
-    gFolderOpener(rows[currentRow]->outputDir);
+    // The task the user chose is the one selected row (the menu offers this
+    // command only then); the current row may be another one, such as a
+    // task added since.
+    const wxArrayInt selected = SelectedRows();
+    if (selected.size() != 1) return;
+    gFolderOpener(rows[selected[0]]->outputDir);
 }
 
 void SelectWindowDOWNLOAD::SelectAll(wxCommandEvent&) { grid->SelectAll(); }

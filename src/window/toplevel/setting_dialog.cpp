@@ -7,7 +7,6 @@
 #include <wx/filename.h>
 #include <wx/intl.h>
 #include <wx/log.h>
-#include <wx/menu.h>
 #include <wx/msgdlg.h>
 #include <wx/settings.h>
 #include <wx/textctrl.h>
@@ -27,6 +26,7 @@
 #include "src/jobs/rvo_get_video_info_command_event.h"
 #include "src/window/base/kb_bitmap_button.h"
 #include "src/window/base/my_static_text.h"
+#include "src/window/base/text_edit_menu.h"
 
 namespace {
 
@@ -304,18 +304,19 @@ void SettingDialog::OnCloseWindow(wxCloseEvent&) { CloseAfterLookup(); }
 
 void SettingDialog::OnButtonClose(wxCommandEvent&) { CloseAfterLookup(); }
 
-void SettingDialog::OnContextMenu(wxContextMenuEvent&) {
-    wxMenu menu;
-    menu.Append(wxID_UNDO, wxGetTranslation("&Undo"));
-    menu.Append(wxID_REDO, wxGetTranslation("&Redo"));
-    menu.AppendSeparator();
-    menu.Append(wxID_CUT, wxGetTranslation("Cu&t"));
-    menu.Append(wxID_COPY, wxGetTranslation("&Copy"));
-    menu.Append(wxID_PASTE, wxGetTranslation("&Paste"));
-    menu.Append(wxID_CLEAR, wxGetTranslation("&Delete"));
-    menu.AppendSeparator();
-    menu.Append(wxID_SELECTALL, wxGetTranslation("Select &All"));
-    PopupMenu(&menu);
+void SettingDialog::OnCharHook(wxKeyEvent& event) {
+    // Escape is Cancel. The toolkit's own Escape handling presses only its
+    // own buttons, and the dialog's buttons are skinned ones.
+    if (IsEscapeKey(event)) {
+        CloseAfterLookup();
+        return;
+    }
+    event.Skip();
+}
+
+void SettingDialog::OnContextMenu(wxContextMenuEvent& event) {
+    TextEditMenu menu(TextEditMenu::TargetOf(event));
+    menu.Popup(this);
 }
 
 typedef void (wxEvtHandler::*RvoGetVideoInfoCommandEventFunction)(RvoGetVideoInfoCommandEvent&);
@@ -330,4 +331,5 @@ wxBEGIN_EVENT_TABLE(SettingDialog, wxDialog)
     EVT_BUTTON(kGetVideoId, SettingDialog::OnButtonGetVideo)
     EVT_BUTTON(kFolderId, SettingDialog::OnSelectFolder)
     EVT_CONTEXT_MENU(SettingDialog::OnContextMenu)
+    EVT_CHAR_HOOK(SettingDialog::OnCharHook)
 wxEND_EVENT_TABLE()

@@ -38,6 +38,7 @@ class SettingDialog : public wxDialog, public RvoSubject {
     void OnButtonGetVideo(wxCommandEvent& event);
     void OnSelectFolder(wxCommandEvent& event);
     void OnContextMenu(wxContextMenuEvent& event);
+    void OnCharHook(wxKeyEvent& event);
 
     // Puts a folder chosen by the user into the folder field and the store,
     // or refuses it with a message when it is missing or not writable.

@@ -4,7 +4,6 @@
 #include <wx/button.h>
 #include <wx/choice.h>
 #include <wx/dcmemory.h>
-#include <wx/menu.h>
 #include <wx/settings.h>
 #include <wx/spinctrl.h>
 #include <wx/textctrl.h>
@@ -17,6 +16,7 @@
 #include "src/jobs/download_pool.h"
 #include "src/window/base/kb_bitmap_button.h"
 #include "src/window/base/my_static_text.h"
+#include "src/window/base/text_edit_menu.h"
 
 namespace {
 
@@ -194,18 +194,19 @@ void SettingProxy::OnButtonClose(wxCommandEvent&) { EndModal(0); }
 
 void SettingProxy::OnCloseWindow(wxCloseEvent&) { EndModal(0); }
 
-void SettingProxy::OnContextMenu(wxContextMenuEvent&) {
-    wxMenu menu;
-    menu.Append(wxID_UNDO, _("&Undo"));
-    menu.Append(wxID_REDO, _("&Redo"));
-    menu.AppendSeparator();
-    menu.Append(wxID_CUT, _("Cu&t"));
-    menu.Append(wxID_COPY, _("&Copy"));
-    menu.Append(wxID_PASTE, _("&Paste"));
-    menu.Append(wxID_CLEAR, _("&Delete"));
-    menu.AppendSeparator();
-    menu.Append(wxID_SELECTALL, _("Select &All"));
-    PopupMenu(&menu);
+void SettingProxy::OnCharHook(wxKeyEvent& event) {
+    // Escape is Cancel. The toolkit's own Escape handling presses only its
+    // own buttons, and the dialog's buttons are skinned ones.
+    if (IsEscapeKey(event)) {
+        EndModal(0);
+        return;
+    }
+    event.Skip();
+}
+
+void SettingProxy::OnContextMenu(wxContextMenuEvent& event) {
+    TextEditMenu menu(TextEditMenu::TargetOf(event));
+    menu.Popup(this);
 }
 
 void OpenSystemSettings(wxWindow* frame) {
@@ -231,4 +232,5 @@ wxBEGIN_EVENT_TABLE(SettingProxy, wxDialog)
     EVT_BUTTON(kCancelId, SettingProxy::OnButtonClose)
     EVT_BUTTON(kOkId, SettingProxy::OnButtonOk)
     EVT_CONTEXT_MENU(SettingProxy::OnContextMenu)
+    EVT_CHAR_HOOK(SettingProxy::OnCharHook)
 wxEND_EVENT_TABLE()

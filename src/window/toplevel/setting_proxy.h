@@ -28,6 +28,7 @@ class SettingProxy : public wxDialog {
     void OnButtonClose(wxCommandEvent& event);
     void OnButtonOk(wxCommandEvent& event);
     void OnContextMenu(wxContextMenuEvent& event);
+    void OnCharHook(wxKeyEvent& event);
 
     // The controls, for the opener's tests.
     wxChoice* GetProxyTypeChoice() const { return m_typeChoice; }

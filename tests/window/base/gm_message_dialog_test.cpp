@@ -11,6 +11,7 @@
 #include <wx/mstream.h>
 #include <wx/statbmp.h>
 #include <wx/statline.h>
+#include <wx/uiaction.h>
 #include <wx/wfstream.h>
 #include <wx/zipstrm.h>
 
@@ -100,15 +101,16 @@ class GmMessageDialogTest : public testing::Test {
 };
 
 TEST_F(GmMessageDialogTest, EachButtonEndsTheModalRunWithItsIdAlsoWhenRelabelled) {
+    enum Answer { kFirst, kSecond, kEscapeKey };
     struct Case {
         bool relabel;
-        bool first;
+        Answer answer;
         int result;
     };
-    const Case cases[] = {
-        {false, true, 50}, {false, false, 51}, {true, true, 50}, {true, false, 51}};
+    const Case cases[] = {{false, kFirst, 50}, {false, kSecond, 51},    {true, kFirst, 50},
+                          {true, kSecond, 51}, {false, kEscapeKey, 51}, {true, kEscapeKey, 51}};
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << "relabelled " << c.relabel << ", first " << c.first);
+        SCOPED_TRACE(testing::Message() << "relabelled " << c.relabel << ", answer " << c.answer);
         GmMessageDialog dialog(nullptr, wxID_ANY, NewSolid(32, 32, kIcon),
                                "Replace the file that is already there?", "Clip Grabber");
         if (c.relabel) dialog.SetOKCancelLabels("Replace it now", "Keep both files");
@@ -118,8 +120,16 @@ TEST_F(GmMessageDialogTest, EachButtonEndsTheModalRunWithItsIdAlsoWhenRelabelled
         EXPECT_EQ(51, cancel->GetId());
         EXPECT_EQ(c.relabel ? "Replace it now" : "ok", ok->GetLabel());
         EXPECT_EQ(c.relabel ? "Keep both files" : "cancel", cancel->GetLabel());
-        wxButton* pressed = c.first ? ok : cancel;
-        EXPECT_EQ(c.result, RunModal(&dialog, [&] { ClickAt(pressed, Centre(pressed)); }));
+        wxButton* pressed = c.answer == kFirst ? ok : cancel;
+        EXPECT_EQ(c.result, RunModal(&dialog, [&] {
+                      if (c.answer != kEscapeKey) {
+                          ClickAt(pressed, Centre(pressed));
+                          return;
+                      }
+                      // The keys go where the pointer is.
+                      MovePointerTo(&dialog, wxPoint(10, 10));
+                      wxUIActionSimulator().Char(WXK_ESCAPE);
+                  }));
     }
 }
 

@@ -22,6 +22,12 @@ const wxColour kDisable(160, 100, 40);
 const wxColour kPiece(200, 0, 200);
 const wxColour kFill(0, 200, 200);
 const wxColour kRed(255, 0, 0);
+// The normal picture as a disabled button without a disabled picture shows
+// it, greyed the toolkit's way.
+wxColour GreyedNormal() {
+    return PixelAt(Solid(1, 1, kNormal).ConvertToImage().ConvertToDisabled(), 0, 0);
+}
+wxColour DisablePicture() { return kDisable; }
 
 constexpr int kWidth = 40;
 constexpr int kHeight = 30;
@@ -156,7 +162,7 @@ TEST_F(KbBitmapButtonTest, PressLeaveReenterAndReleaseSendsNoClick) {
 struct DisabledCase {
     const char* name;
     bool withDisablePicture;
-    wxColour look;
+    wxColour (*look)();
 };
 
 class KbBitmapButtonDisabledTest : public KbBitmapButtonTest,
@@ -169,15 +175,17 @@ TEST_P(KbBitmapButtonDisabledTest, DisabledLookStaysAndSendsNoClickUntilEnabled)
     ShowFrame();
     ASSERT_TRUE(Looks(button, kNormal));
 
+    ASSERT_FALSE(Near(GetParam().look(), kNormal)) << "a disabled look of its own";
     button->Disable();
-    EXPECT_TRUE(Looks(button, GetParam().look));
+    EXPECT_TRUE(Looks(button, GetParam().look()))
+        << "shows " << Describe(PixelAt(GrabClient(button), kWidth / 2, kHeight / 2));
     EXPECT_EQ(KbBitmapButton::kDisabled, button->GetState());
 
     ASSERT_TRUE(MovePointer(Centre(button)));
     wxUIActionSimulator().MouseClick();
     Drain();
     EXPECT_EQ(0u, ClicksOf(42));
-    EXPECT_TRUE(Looks(button, GetParam().look)) << "hover, press and leave keep the look";
+    EXPECT_TRUE(Looks(button, GetParam().look())) << "hover, press and leave keep the look";
 
     button->Enable(true);
     EXPECT_TRUE(Looks(button, kNormal));
@@ -188,8 +196,8 @@ TEST_P(KbBitmapButtonDisabledTest, DisabledLookStaysAndSendsNoClickUntilEnabled)
 
 INSTANTIATE_TEST_SUITE_P(
     Pictures, KbBitmapButtonDisabledTest,
-    testing::Values(DisabledCase{"WithDisablePicture", true, kDisable},
-                    DisabledCase{"WithoutDisablePictureShowsNormal", false, kNormal}),
+    testing::Values(DisabledCase{"WithDisablePicture", true, DisablePicture},
+                    DisabledCase{"WithoutDisablePictureShowsNormalGreyed", false, GreyedNormal}),
     [](const testing::TestParamInfo<DisabledCase>& info) { return info.param.name; });
 
 TEST_F(KbBitmapButtonTest, HoverWithoutEnterPictureShowsBackgroundAndRedOutline) {

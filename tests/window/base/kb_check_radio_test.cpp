@@ -198,6 +198,50 @@ TEST_F(KbRadioTest, WithNothingSelectedTheFirstPressSelectsAndLaterOnesStayExclu
     EXPECT_EQ((std::vector<int>{402, 401, 403, 402}), selected);
 }
 
+TEST_F(KbRadioTest, SetValueSelectsOrDeselectsTheRadioItIsCalledOn) {
+    struct Case {
+        const char* name;
+        int radio;
+        bool value;
+        std::vector<bool> after;
+        int active;  // -1 for none
+    };
+    const Case cases[] = {
+        {"deselecting the selected radio", 1, false, {false, false, false}, -1},
+        {"deselecting another radio", 2, false, {false, true, false}, 1},
+        {"selecting another radio", 2, true, {false, false, true}, 2},
+    };
+    ShowFrame();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        KbRadioManager fresh;
+        for (KbRadioButton* radio : radios) {
+            radio->SetRadioManager(nullptr);
+            radio->SetRadioIndex(-1);
+            radio->InternalSetValue(false);
+        }
+        radios[1]->SetValue(true);
+        for (KbRadioButton* radio : radios) {
+            fresh.AddRadio(radio);
+            radio->Refresh();
+        }
+        fresh.Pack();
+
+        radios[c.radio]->SetValue(c.value);
+        EXPECT_EQ(c.after, Values());
+        EXPECT_EQ(c.active < 0 ? nullptr : radios[c.active], fresh.GetActivedRadio());
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_TRUE(
+                WaitForWindowPixel(radios[i], OnPicture(radios[i]), c.after[i] ? kOn : kOff))
+                << "radio " << i;
+        }
+        // A press afterwards still leaves exactly one radio selected.
+        ClickAt(radios[0], OnPicture(radios[0]));
+        EXPECT_EQ((std::vector<bool>{true, false, false}), Values());
+        for (KbRadioButton* radio : radios) radio->SetRadioManager(nullptr);
+    }
+}
+
 TEST_F(KbRadioTest, RadioInNoGroupPostsItsEventWithoutSelection) {
     ShowFrame();
     ClickAt(radios[1], OnPicture(radios[1]));

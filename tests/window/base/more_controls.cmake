@@ -1,6 +1,7 @@
 # Tests of the rest of the control set: message dialog, image check box and
 # radio buttons, shaped dialogs, five-image and decoration buttons, labels and
-# hyperlink, bitmap-sized panel, shaped frame and the conversion mode dialog.
+# hyperlink, bitmap-sized panel, shaped frame, the conversion mode dialog and
+# the dialogs' right-click edit menu.
 find_package(X11 REQUIRED)  # the tests read back what reached the screen
 
 clip_add_gui_test(more_controls_gui_tests
@@ -13,6 +14,7 @@ clip_add_gui_test(more_controls_gui_tests
     ${CMAKE_CURRENT_LIST_DIR}/piece_dazzle_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/pv_dialog_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/gm_message_dialog_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/text_edit_menu_test.cpp
   LIBS clipapp_controls X11::X11)
 
 # The review window of docs/controls-more.png (see the file's head).

@@ -90,6 +90,26 @@ void PressLeaveComeBackRelease(wxWindow* button, wxWindow* panel, const wxPoint&
     ReleaseLeft();
 }
 
+// Pressed on the button, released far away: the release still reaches the
+// button (the toolkit keeps the pointer's events with the pressed window).
+void PressLeaveReleaseOutside(wxWindow* button, wxWindow* panel, const wxPoint& at) {
+    MovePointerTo(button, at);
+    PressLeft();
+    MovePointerTo(panel, wxPoint(300, 250));
+    ReleaseLeft();
+}
+
+// The same release far away, as it arrives when the pointer's leave never
+// reached the button.
+void PressThenReleaseFarAway(wxWindow* button, wxWindow*, const wxPoint& at) {
+    MovePointerTo(button, at);
+    PressLeft();
+    wxMouseEvent up(wxEVT_LEFT_UP);
+    up.SetPosition(at + wxPoint(250, 200));
+    up.SetEventObject(button);
+    button->GetEventHandler()->ProcessEvent(up);
+}
+
 void EnterOnly(wxWindow* button, wxWindow*, const wxPoint& at) { MovePointerTo(button, at); }
 
 void PressOnly(wxWindow* button, wxWindow*, const wxPoint& at) {
@@ -116,6 +136,10 @@ const Gesture kGestures[] = {
      TWDecorationButton::kReleased, kNormal},
     {"PressLeaveComeBackRelease", PressLeaveComeBackRelease, 0, TwButton::kHover, kHover,
      TWDecorationButton::kHover, kHover},
+    {"PressLeaveReleaseOutside", PressLeaveReleaseOutside, 0, TwButton::kNormal, kNormal,
+     TWDecorationButton::kNormal, kNormal},
+    {"PressThenReleaseFarAway", PressThenReleaseFarAway, 0, TwButton::kNormal, kNormal,
+     TWDecorationButton::kNormal, kNormal},
     {"EnterOnly", EnterOnly, 0, TwButton::kHover, kHover, TWDecorationButton::kHover, kHover},
     {"PressOnly", PressOnly, 0, TwButton::kPressed, kPressed, TWDecorationButton::kPressed,
      kPressed},

@@ -11,6 +11,7 @@
 #include <wx/statusbr.h>
 #include <wx/wfstream.h>
 #include <wx/zipstrm.h>
+#include <wx/uiaction.h>
 
 #include <functional>
 #include <string>
@@ -450,5 +451,63 @@ TEST_F(MainFrameClose, OkStopsTheDownloadsWaitsForThePoolAndKeepsThePartialProgr
     EXPECT_EQ(apptest::ProgressPercent(window, 1), percent);
     EXPECT_EQ(apptest::ProgressText(window, 1), stored[1].AfterFirst(':'));
 }
+
+// Ctrl+Q pressed over the main window with real keys, and what follows.
+struct QuitCase {
+    const char* name;
+    bool pauseFirst;  // no download is left running
+    int answer;       // to the close question; 0 when none may come
+    bool closes;
+};
+
+class MainFrameQuitKey : public MainFrameClose, public testing::WithParamInterface<QuitCase> {};
+
+TEST_P(MainFrameQuitKey, CtrlQTakesTheCloseBoxWay) {
+    const QuitCase& c = GetParam();
+    if (c.pauseFirst) {
+        wxCommandEvent pauseAll(wxEVT_MENU, 2020);
+        window->GetEventHandler()->ProcessEvent(pauseAll);
+        ASSERT_EQ(window->CountDownloading(), 0);
+    }
+    // The keys go to the grid, whose own key handling takes every key its
+    // cells see; a click below the rows gives it the focus. (Without a window
+    // manager the keys go to the window under the pointer.)
+    wxWindow* cells = window->GetGrid()->GetGridWindow();
+    const wxRect area = cells->GetScreenRect();
+    const wxPoint over(area.x + area.width / 2, area.GetBottom() - 20);
+    wxUIActionSimulator sim;
+    sim.MouseMove(over);
+    ASSERT_TRUE(testsupport::WaitFor([&] { return wxGetMousePosition() == over; }));
+    sim.MouseClick();
+    ASSERT_TRUE(testsupport::WaitFor([&] {
+        wxWindow* focus = wxWindow::FindFocus();
+        return focus == cells || focus == window->GetGrid();
+    }));
+
+    SeenMessage seen;
+    auto pressCtrlQ = [&] {
+        sim.Char('q', wxMOD_CONTROL);
+        testsupport::WaitFor([&] { return seen.shown || !run.IsOpen(); }, 10000);
+    };
+    if (c.answer != 0) {
+        wxTEST_DIALOG(pressCtrlQ(), ExpectMessage(c.answer, &seen));
+        EXPECT_EQ(seen.text, "The file is downloading, do you want to exit this program?");
+    } else {
+        apptest::NoDialogExpected quiet;
+        pressCtrlQ();
+    }
+    EXPECT_EQ(testsupport::WaitFor([&] { return !run.IsOpen(); }, c.closes ? 20000 : 500),
+              c.closes);
+    if (!c.closes) {
+        EXPECT_FALSE(kConvertBreakForClose.load()) << "Cancel keeps the downloads going";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, MainFrameQuitKey,
+    testing::Values(QuitCase{"DownloadRunningAnswerCancel", false, wxID_CANCEL, false},
+                    QuitCase{"DownloadRunningAnswerOk", false, wxID_OK, true},
+                    QuitCase{"NothingRunning", true, 0, true}),
+    [](const testing::TestParamInfo<QuitCase>& info) { return info.param.name; });
 
 }  // namespace

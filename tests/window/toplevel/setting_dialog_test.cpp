@@ -7,10 +7,14 @@
 #include <wx/animate.h>
 #include <wx/choice.h>
 #include <wx/dir.h>
+#include <wx/clipbrd.h>
 #include <wx/filename.h>
+#include <wx/menu.h>
 #include <wx/textctrl.h>
+#include <wx/uiaction.h>
 
 #include <algorithm>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -496,6 +500,127 @@ TEST_F(NewTaskDialog, ClosingWithNoLookupEverStartedEndsAtOnce) {
     script.Begin();
     EXPECT_EQ(d->ShowModal(), 0);
     EXPECT_EQ(script.Failure(), "");
+}
+
+// ------------------------------------------------- keys, menu and looks
+
+TEST_F(NewTaskDialog, EscapeCancelsLikeTheCancelButtonAndTheCloseBox) {
+    struct Case {
+        const char* how;
+        void (*close)(SettingDialog*);
+    };
+    const Case cases[] = {
+        {"Escape key",
+         [](SettingDialog* d) {
+             // Without a window manager the keys go to the window under the
+             // pointer; the focus is in the address field.
+             apptest::ClickWithMouse(d->GetAddressField());
+             testsupport::WaitFor([d] { return wxWindow::FindFocus() == d->GetAddressField(); });
+             wxUIActionSimulator().Char(WXK_ESCAPE);
+         }},
+        {"Cancel button", [](SettingDialog* d) { ClickButton(wxWindow::FindWindowById(1006, d)); }},
+        {"close box", [](SettingDialog* d) { d->Close(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.how);
+        SettingDialog* d = MakeDialog();
+        observer.tasks.clear();
+        apptest::ModalScript script;
+        script.Then("look up", [this] { LookUp(kWatchAddress); })
+            .Then("close", [d, &c] { c.close(d); })
+            .Then(
+                "the dialog ended", [d] { return !d->IsModal(); }, [] {});
+        script.Begin();
+        EXPECT_EQ(d->ShowModal(), 0);
+        EXPECT_EQ(script.Failure(), "");
+        EXPECT_TRUE(observer.tasks.empty()) << "a download was ready, yet nothing is handed over";
+    }
+}
+
+TEST_F(NewTaskDialog, ARealRightClickPastesIntoTheAddressFieldUnderThePointer) {
+    const wxString pasted = "http://www.youtube.com/watch?v=pasted";
+    {
+        wxClipboardLocker open;
+        wxTheClipboard->SetData(new wxTextDataObject(pasted));
+    }
+    SettingDialog* d = MakeDialog();
+    std::map<int, bool> offered;
+    d->Bind(wxEVT_MENU_OPEN, [&offered](wxMenuEvent& event) {
+        event.Skip();
+        if (event.GetMenu() == nullptr) return;
+        for (wxMenuItem* item : event.GetMenu()->GetMenuItems()) {
+            if (!item->IsSeparator()) offered[item->GetId()] = item->IsEnabled();
+        }
+    });
+    apptest::ModalScript script;
+    script
+        .Then("focus the name field",
+              [d] {
+                  d->GetNameField()->ChangeValue("My clip");
+                  apptest::ClickWithMouse(d->GetNameField());
+              })
+        .Then(
+            "right-click the address field",
+            [d] { return wxWindow::FindFocus() == d->GetNameField(); },
+            [d] {
+                const wxRect field = d->GetAddressField()->GetScreenRect();
+                const wxPoint middle(field.x + field.width / 2, field.y + field.height / 2);
+                wxUIActionSimulator sim;
+                sim.MouseMove(middle);
+                testsupport::WaitFor([&] { return wxGetMousePosition() == middle; });
+                sim.MouseClick(wxMOUSE_BTN_RIGHT);
+            })
+        .Then(
+            "the menu", [&offered] { return !offered.empty(); },
+            [] {
+                testsupport::Settle(100);
+                wxUIActionSimulator().Char('p');  // Paste's access key
+            })
+        .Then(
+            "the pasted address",
+            [d, &pasted] { return d->GetAddressField()->GetValue() == pasted; },
+            [d] { ClickButton(wxWindow::FindWindowById(1006, d)); });
+    script.Begin();
+    EXPECT_EQ(d->ShowModal(), 0);
+    EXPECT_EQ(script.Failure(), "");
+    EXPECT_TRUE(offered[wxID_PASTE]);
+    EXPECT_FALSE(offered[wxID_COPY]) << "the empty address field has nothing to copy";
+    EXPECT_EQ(d->GetNameField()->GetValue(), "My clip");
+}
+
+TEST_F(NewTaskDialog, ButtonsLookDisabledWhileALookupRuns) {
+    SettingDialog* d = MakeDialog();
+    d->Show();
+    KbBitmapButton* buttons[] = {d->GetGetVideoButton(), d->GetDownloadButton()};
+    ASSERT_TRUE(testsupport::WaitFor([&] { return buttons[1]->IsShownOnScreen(); }));
+    testsupport::Settle(200);
+    wxImage enabled[2];
+    for (int i = 0; i < 2; ++i) enabled[i] = apptest::GrabWindow(buttons[i]);
+
+    auto report = [d](int status) {
+        RvoGetVideoInfoCommandEvent event(wxEVT_REFRESH_VIDEOINFO, d->GetId());
+        event.status = status;
+        d->GetVideoInfo(event);
+    };
+    report(0);  // the lookup started
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_FALSE(buttons[i]->IsEnabled());
+        // Most of the button changes its look.
+        EXPECT_TRUE(testsupport::WaitFor([&] {
+            const wxImage now = apptest::GrabWindow(buttons[i]);
+            return apptest::CountDifferentPixels(now, enabled[i]) >
+                   now.GetWidth() * now.GetHeight() / 2;
+        }));
+    }
+    report(2);  // the lookup ended
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_TRUE(testsupport::WaitFor([&] {
+            return apptest::CountDifferentPixels(apptest::GrabWindow(buttons[i]), enabled[i]) == 0;
+        }));
+    }
+    d->Hide();
 }
 
 }  // namespace

@@ -6,11 +6,14 @@
 #include <gtest/gtest.h>
 #include <wx/app.h>
 #include <wx/choice.h>
+#include <wx/clipbrd.h>
 #include <wx/frame.h>
 #include <wx/menu.h>
 #include <wx/spinctrl.h>
 #include <wx/textctrl.h>
 #include <wx/uiaction.h>
+
+#include <map>
 
 #include "src/foundation/custom_events.h"
 #include "src/foundation/domain_config.h"
@@ -117,6 +120,15 @@ class SystemSettings : public dialogtest::DialogTest {
 
     static void PressCancel(SettingProxy* d) { dialogtest::ClickButton(d->FindWindow(1011)); }
     static void PressCloseBox(SettingProxy* d) { d->Close(); }
+    static void PressEscape(SettingProxy* d) {
+        // Without a window manager the keys go to the window under the pointer.
+        wxUIActionSimulator sim;
+        sim.MouseMove(d->GetScreenRect().GetPosition() + wxPoint(40, 100));
+        testsupport::Settle(50);
+        sim.Char(WXK_ESCAPE);
+        EXPECT_TRUE(testsupport::WaitFor([d] { return !d->IsModal(); })) << "Escape ignored";
+        if (d->IsModal()) d->EndModal(-1);
+    }
     static void PressOk(SettingProxy* d) { dialogtest::ClickButton(d->FindWindow(1010)); }
 
     static void Fill(SettingProxy* d, int tasks, const ProxyInfo& p) {
@@ -166,7 +178,8 @@ TEST_F(SystemSettings, CancelAndCloseBoxChangeNothing) {
     const struct {
         const char* how;
         void (*finish)(SettingProxy*);
-    } cases[] = {{"Cancel button", PressCancel}, {"close box", PressCloseBox}};
+    } cases[] = {
+        {"Cancel button", PressCancel}, {"close box", PressCloseBox}, {"Escape key", PressEscape}};
     const ProxyInfo stored = Proxy("10.1.2.3", "3128", "ann", "pw1");
     for (const auto& c : cases) {
         kConfig->SetLastProxy(stored);
@@ -189,8 +202,10 @@ TEST_F(SystemSettings, ModalResultIs1009AfterOkAndZeroOtherwise) {
         const char* how;
         void (*finish)(SettingProxy*);
         int result;
-    } cases[] = {
-        {"OK", PressOk, 1009}, {"Cancel", PressCancel, 0}, {"close box", PressCloseBox, 0}};
+    } cases[] = {{"OK", PressOk, 1009},
+                 {"Cancel", PressCancel, 0},
+                 {"close box", PressCloseBox, 0},
+                 {"Escape key", PressEscape, 0}};
     for (const auto& c : cases) {
         SettingProxy dialog;
         ASSERT_TRUE(dialog.Create(frame, 1009, "System Settings"));
@@ -328,6 +343,57 @@ TEST_F(SystemSettings, ContextMenuOffersTheEditCommands) {
         }
         EXPECT_EQ(items[i].second, expected[i].second) << i;
     }
+}
+
+TEST_F(SystemSettings, ARealRightClickOnThePasswordDeletesItsSelectionButNeverCopiesIt) {
+    kConfig->SetLastProxy(Proxy("10.1.2.3", "3128", "ann", "pw1"));
+    {
+        wxClipboardLocker open;
+        wxTheClipboard->SetData(new wxTextDataObject("on the clipboard"));
+    }
+    std::map<int, bool> offered;
+    wxString passwordAfter;
+    ModalScript script;
+    SettingProxy* d = nullptr;
+    script
+        .Then([&] {
+            d = FindShown<SettingProxy>();
+            if (d == nullptr || !d->IsModal()) return false;
+            d->Bind(wxEVT_MENU_OPEN, [&offered](wxMenuEvent& event) {
+                event.Skip();
+                if (event.GetMenu() == nullptr) return;
+                for (wxMenuItem* item : event.GetMenu()->GetMenuItems()) {
+                    if (!item->IsSeparator()) offered[item->GetId()] = item->IsEnabled();
+                }
+            });
+            d->GetPasswordField()->SelectAll();
+            const wxRect field = d->GetPasswordField()->GetScreenRect();
+            wxUIActionSimulator sim;
+            sim.MouseMove(field.GetPosition() + wxPoint(field.width / 2, field.height / 2));
+            testsupport::Settle(50);
+            sim.MouseClick(wxMOUSE_BTN_RIGHT);
+            return true;
+        })
+        .Then([&] {
+            if (offered.empty()) return false;
+            testsupport::Settle(100);
+            wxUIActionSimulator().Char('d');  // Delete's access key
+            return true;
+        })
+        .Then([&] {
+            if (!d->GetPasswordField()->GetValue().empty()) return false;
+            PressCancel(d);
+            return true;
+        });
+    script.Start();
+    OpenSystemSettings(frame);
+    EXPECT_TRUE(script.Finished());
+    EXPECT_TRUE(offered[wxID_CLEAR]);
+    EXPECT_TRUE(offered[wxID_PASTE]);
+    EXPECT_FALSE(offered[wxID_COPY]) << "a masked password must not leave its field";
+    EXPECT_FALSE(offered[wxID_CUT]);
+    // Cancel: the stored password stays.
+    EXPECT_EQ(kConfig->GetLastProxy().password, "pw1");
 }
 
 TEST_F(SystemSettings, ButtonsStandByTheOkPicturesWidth) {

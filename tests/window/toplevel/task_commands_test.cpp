@@ -8,6 +8,7 @@
 #include <wx/uiaction.h>
 
 #include <atomic>
+#include <functional>
 #include <map>
 #include <random>
 #include <string>
@@ -517,6 +518,99 @@ TEST_F(TaskCommands, MovesCarryEachTaskWithItsLookAndStopAtTheEnds) {
     Do(kOpenFolder);
     ASSERT_EQ(gOpenedFolders.size(), 1u);
     EXPECT_EQ(gOpenedFolders[0], out.path());
+}
+
+TEST_F(TaskCommands, NoFrameMarksTheCurrentCellAfterAMove) {
+    apptest::ProgramRun run;
+    Start(run, {Task("a", kPaused, out.path()), Task("b", kPaused, out.path()),
+                Task("c", kPaused, out.path())});
+    // A real click on the second row's name: the grid has the focus, and
+    // that cell is the current one.
+    wxWindow* cells = grid->GetGridWindow();
+    const wxRect cell = grid->CellToRect(1, kNameColumn);
+    const wxPoint at = cells->ClientToScreen(
+        grid->CalcScrolledPosition(wxPoint(cell.x + cell.width / 2, cell.y + cell.height / 2)));
+    wxUIActionSimulator sim;
+    sim.MouseMove(at);
+    ASSERT_TRUE(WaitFor([&] { return wxGetMousePosition() == at; }));
+    sim.MouseClick();
+    ASSERT_TRUE(
+        WaitFor([&] { return grid->GetGridCursorRow() == 1 && grid->IsInSelection(1, 0); }));
+    // Below the rows: the pointer stays in the window, which keeps the focus
+    // (without a window manager the focus follows the pointer).
+    const wxRect area = cells->GetScreenRect();
+    sim.MouseMove(wxPoint(area.x + area.width / 2, area.GetBottom() - 20));
+
+    Do(kMoveUp);  // "b" moves up; the current cell stays on row 1, now "a"'s row
+    ASSERT_EQ(Names(), (std::vector<wxString>{"b", "a", "c"}));
+    ASSERT_EQ(grid->GetGridCursorRow(), 1);
+    testsupport::Settle(300);
+
+    // The edges of the current cell, as the screen shows them: no dark line.
+    const wxRect onScreen(cells->ClientToScreen(grid->CalcScrolledPosition(cell.GetPosition())),
+                          cell.GetSize());
+    const wxImage shot = apptest::GrabScreen(onScreen);
+    int dark = 0;
+    for (int x = 0; x < shot.GetWidth(); ++x) {
+        for (int y : {0, shot.GetHeight() - 1}) {
+            if (shot.GetRed(x, y) < 80 && shot.GetGreen(x, y) < 80 && shot.GetBlue(x, y) < 80) {
+                ++dark;
+            }
+        }
+    }
+    EXPECT_EQ(dark, 0) << "a frame around the current cell, on another task's row";
+}
+
+TEST_F(TaskCommands, OpenFolderOpensTheFolderOfTheSelectedRow) {
+    apptest::ProgramRun run;
+    Start(run, {Task("a", kPaused, out.Path("for-a")), Task("b", kPaused, out.Path("for-b")),
+                Task("c", kPaused, out.Path("for-c"))});
+    auto clickRow = [this](int row) {
+        const wxRect cell = grid->CellToRect(row, kNameColumn);
+        const wxPoint at = grid->GetGridWindow()->ClientToScreen(
+            grid->CalcScrolledPosition(wxPoint(cell.x + cell.width / 2, cell.y + cell.height / 2)));
+        wxUIActionSimulator sim;
+        sim.MouseMove(at);
+        WaitFor([&] { return wxGetMousePosition() == at; });
+        sim.MouseClick();
+        WaitFor([&] { return grid->GetGridCursorRow() == row && grid->IsInSelection(row, 0); });
+    };
+    struct Case {
+        const char* name;
+        std::function<void()> choose;
+        std::vector<std::string> opened;
+    };
+    const auto folder = [this](const char* name) { return out.Path(name).utf8_string(); };
+    const std::vector<Case> cases = {
+        {"a row clicked", [&] { clickRow(1); }, {folder("for-b")}},
+        {"a row clicked, then a task added",
+         [&] {
+             clickRow(0);
+             window->AppendTask(Task("new", kPaused, out.Path("for-new")), kDownloadPause);
+         },
+         {folder("for-a")}},
+        {"a row clicked, then another one selected",
+         [&] {
+             clickRow(1);
+             Select({2});
+         },
+         {folder("for-c")}},
+        {"no row selected", [&] { Select({}); }, {}},
+        {"two rows selected",
+         [&] {
+             Select({0, 2});
+         },
+         {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        gOpenedFolders.clear();
+        c.choose();
+        Do(kOpenFolder);
+        std::vector<std::string> opened;
+        for (const wxString& path : gOpenedFolders) opened.push_back(path.utf8_string());
+        EXPECT_EQ(opened, c.opened);
+    }
 }
 
 // --------------------------------------------------------------- messages
