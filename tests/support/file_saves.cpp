@@ -30,9 +30,22 @@ void FileSaves::Drain() {
         if (got <= 0) return;  // nothing more queued (EAGAIN)
         for (ssize_t at = 0; at < got;) {
             const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
-            if (event->len > 0 && name_ == event->name) ++count_;
+            if (event->len > 0 && name_ == event->name) Note(event->mask);
             at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
         }
+    }
+}
+
+void FileSaves::Note(uint32_t mask) {
+    // An atomic save may close its temporary only after renaming it onto the
+    // name (it holds a lock on it until then): that close is the same save.
+    if (mask & IN_MOVED_TO) {
+        ++count_;
+        closeOfRename_ = true;
+    } else if (closeOfRename_) {
+        closeOfRename_ = false;
+    } else {
+        ++count_;
     }
 }
 

@@ -1,7 +1,9 @@
 #pragma once
 // Counts how often a file is saved while the counter lives: every rename onto
-// its name and every close of it after writing (the kernel's notes on its
-// folder), so a test sees how many times a command rewrote it.
+// its name and every close of it after writing that is not the close of the
+// file just renamed in (the kernel's notes on its folder), so a test sees how
+// many times a command rewrote it.
+#include <cstdint>
 #include <string>
 
 namespace testsupport {
@@ -18,10 +20,12 @@ class FileSaves {
 
   private:
     void Drain();
+    void Note(uint32_t mask);
 
     int fd_ = -1;
     std::string name_;
     int count_ = 0;
+    bool closeOfRename_ = false;  // the next close belongs to the last rename
 };
 
 }  // namespace testsupport

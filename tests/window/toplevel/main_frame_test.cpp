@@ -9,9 +9,9 @@
 #include <wx/menu.h>
 #include <wx/renderer.h>
 #include <wx/statusbr.h>
+#include <wx/uiaction.h>
 #include <wx/wfstream.h>
 #include <wx/zipstrm.h>
-#include <wx/uiaction.h>
 
 #include <functional>
 #include <string>

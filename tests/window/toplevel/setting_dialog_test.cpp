@@ -6,8 +6,8 @@
 #include <unistd.h>
 #include <wx/animate.h>
 #include <wx/choice.h>
-#include <wx/dir.h>
 #include <wx/clipbrd.h>
+#include <wx/dir.h>
 #include <wx/filename.h>
 #include <wx/menu.h>
 #include <wx/textctrl.h>
