@@ -6,6 +6,7 @@
 #include <wx/msgdlg.h>
 #include <wx/sizer.h>
 
+#include <algorithm>
 #include <memory>
 
 #include "src/foundation/app_util.h"
@@ -50,8 +51,18 @@ enum MenuId {
     kAboutId = 5014,
 };
 
-constexpr int kPoolWorkers = 5;
 constexpr long kChildStyle = wxTAB_TRAVERSAL | wxBORDER_NONE;
+
+// The user's limit of simultaneous downloads holds from the start, not only
+// once the System Settings dialog is confirmed: the pool gets the stored
+// maximum (within the dialog's 1 to 10), 5 when none is stored.
+std::size_t StartupPoolSize() {
+    constexpr int kDefaultWorkers = 5;
+    constexpr int kMostWorkers = 10;
+    const int stored = kConfig != nullptr ? kConfig->GetLastTaskNum() : 0;
+    if (stored < 1) return kDefaultWorkers;
+    return static_cast<std::size_t>(std::min(stored, kMostWorkers));
+}
 
 // A copy of one layout rectangle: every lookup refills the store's one
 // rectangle, so it is read out at once.
@@ -140,7 +151,7 @@ MainFrameZARODIVORUZAZ::~MainFrameZARODIVORUZAZ() { FreeClipcoreService(kDownloa
 
 bool MainFrameZARODIVORUZAZ::Create(int id, const wxString& title, const wxPoint&, const wxSize&) {
     _DoMenuConvert = ZARODIVORUZAZ_DoMenuConvert;
-    kDownloadThreadPool.size_controller().resize(kPoolWorkers);
+    kDownloadThreadPool.size_controller().resize(StartupPoolSize());
 
     std::unique_ptr<wxBitmap> picture(
         ImageUtil::GetBitmapResourceP("image/base/background.png", wxBITMAP_TYPE_PNG));
