@@ -18,6 +18,7 @@
 #include "src/jobs/download_job.h"
 #include "src/jobs/download_pool.h"
 #include "src/jobs/job_states.h"
+#include "src/jobs/update_check.h"
 #include "src/window/base/pv_piece_window.h"
 #include "src/window/toplevel/download_radio_bar.h"
 #include "src/window/toplevel/kb_about_dialog.h"
@@ -147,7 +148,13 @@ void MainFramePdf::OnAboutActivate(wxCommandEvent&) { ShowAboutBox(); }
 
 MainFrameZARODIVORUZAZ::MainFrameZARODIVORUZAZ() { kDownloadService = CreateClipcoreService(); }
 
-MainFrameZARODIVORUZAZ::~MainFrameZARODIVORUZAZ() { FreeClipcoreService(kDownloadService); }
+MainFrameZARODIVORUZAZ::~MainFrameZARODIVORUZAZ() {
+    // The update check's transfer rests on the transfer library's global
+    // set-up, which goes with the service table: a check still running (a
+    // stalled server) is cancelled and waited for first, within a bound.
+    EndUpdateChecks(kUpdateCheckExitWait);
+    FreeClipcoreService(kDownloadService);
+}
 
 bool MainFrameZARODIVORUZAZ::Create(int id, const wxString& title, const wxPoint&, const wxSize&) {
     _DoMenuConvert = ZARODIVORUZAZ_DoMenuConvert;
