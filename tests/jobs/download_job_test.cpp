@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <wx/filefn.h>
 
+#include <cstdio>
 #include <regex>
 
 #include "src/foundation/custom_events.h"
@@ -138,6 +139,66 @@ TEST_F(DownloadJobTest, CompleteFileEndsFinishedWithStoreAndLog) {
     EXPECT_EQ(folders.StoredProcess(0), "100:Finished");
     EXPECT_TRUE(std::regex_match(folders.LogText(),
                                  std::regex("# \\d\\d:\\d\\d:\\d\\d Finished \\[\\] \\[0\\]\n")))
+        << folders.LogText();
+}
+
+TEST_F(DownloadJobTest, FileOfUnknownLengthEndsFinished) {
+    // The answer never announces the size: the library's result alone says
+    // that the file is complete.
+    const struct {
+        const char* name;
+        testsupport::Framing framing;
+    } cases[] = {{"chunked", testsupport::Framing::kChunked},
+                 {"ended by closing the connection", testsupport::Framing::kClose}};
+    const uint64_t size = 300000;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        wxRemoveFile(OutputFile());
+        owner->cells.clear();
+        record.SetStatus(kDownloading);
+        kConfig->SetLastProcess("", 0);
+        FakeResponse unknown = FakeResponse::Generated(size);
+        unknown.framing = c.framing;
+        net.Serve(kMediaHost, kMediaPath, unknown);
+        Download();
+
+        EXPECT_EQ(jobtest::ReadFile(OutputFile()), testsupport::GeneratedBody(0, size));
+        EXPECT_EQ(States().back(), KbGridCellRenderCommandEvent::kFinished);
+        int finished = 0;
+        for (const auto& cell : owner->cells) {
+            finished += cell.state == KbGridCellRenderCommandEvent::kFinished;
+        }
+        EXPECT_EQ(finished, 1);
+        EXPECT_EQ(owner->cells.back().text, "Finished");
+        EXPECT_EQ(owner->cells.back().percent, 100);
+        EXPECT_EQ(record.GetStatus(), kDownloadFinished);
+        EXPECT_EQ(folders.StoredProcess(0), "100:Finished");
+    }
+    EXPECT_TRUE(std::regex_match(
+        folders.LogText(), std::regex("(# \\d\\d:\\d\\d:\\d\\d Finished \\[\\] \\[0\\]\n){2}")))
+        << folders.LogText();
+}
+
+TEST_F(DownloadJobTest, LastWriteThatFailsEndsFailedAndNothingIsStoredAsFinished) {
+    // Every byte arrives, and the file cannot take them: a device that is
+    // always full fails the write when the library writes its last buffer.
+    std::FILE* full = std::fopen("/dev/full", "ab+");
+    if (full == nullptr) GTEST_SKIP() << "no /dev/full to write to";
+    std::fclose(full);
+    record.outputDir = "/dev";
+    record.name = "full";
+    record.type = "";
+    record.suffix = "";
+    net.Serve(kMediaHost, kMediaPath, FakeResponse::Generated(1000));
+    Download();
+
+    ASSERT_FALSE(owner->cells.empty());
+    for (const auto& c : owner->cells) EXPECT_NE(c.state, KbGridCellRenderCommandEvent::kFinished);
+    EXPECT_EQ(owner->cells.back().state, KbGridCellRenderCommandEvent::kFailed);
+    EXPECT_EQ(record.GetStatus(), kDownloading);
+    EXPECT_EQ(folders.StoredProcess(0), "");
+    EXPECT_TRUE(std::regex_match(folders.LogText(),
+                                 std::regex("# \\d\\d:\\d\\d:\\d\\d Fail \\[\\] \\[2\\]\n")))
         << folders.LogText();
 }
 
