@@ -2,7 +2,9 @@
 # Download benchmark: VazaCurl::DownloadVideo against `curl -o` for the same
 # 1 GiB file served by nginx on 127.0.0.1. Prints both throughputs and their
 # ratio (ours / curl).
-#   bench/download_bench.sh [BUILD_DIR] [ROUNDS]
+#   bench/download_bench.sh [BUILD_DIR] [ROUNDS] [--hook]
+# --hook gives DownloadVideo a progress hook that only counts its calls, as the
+# program always passes one.
 # BUILD_DIR defaults to ./build-bench (configured and built in Release here).
 # The downloaded copies go to BENCH_OUT_DIR (default /dev/shm when it has room,
 # so that the disk's write-back does not swamp the transfer being measured).
@@ -10,6 +12,7 @@ set -euo pipefail
 top="$(cd "$(dirname "$0")/.." && pwd)"
 build="${1:-$top/build-bench}"
 rounds="${2:-7}"
+hook="${3:-}"
 size_mib=1024
 
 if [[ ! -x "$build/bench/bench_download" ]]; then
@@ -34,7 +37,7 @@ run_curl() {
 run_ours() {
   rm -f "$out/"*
   local t0 t1
-  t0=$(now); "$bench" "$url" "$out/ours.bin" >/dev/null 2>"$work/logs/trace.txt"; t1=$(now)
+  t0=$(now); "$bench" "$url" "$out/ours.bin" $hook >/dev/null 2>"$work/logs/trace.txt"; t1=$(now)
   cmp -s "$work/www/video.bin" "$out/ours.bin" || { echo "DownloadVideo: file differs" >&2; exit 1; }
   ours_mibs=$(calc "$size_mib / ($t1 - $t0)")
 }

@@ -40,9 +40,37 @@ typedef struct ClipcoreUrl {
     struct ClipcoreUrl* next;
 } ClipcoreUrl;
 
-/* Progress hook: bytes done and in total (a resumed download counts the bytes
- * already on disk), reserved always 0. Returns -1 to abort, -2 to pause
- * receiving, 1 to continue a paused transfer, anything else to go on. */
+/* Progress hook: called on the calling thread with the caller's `user`
+ * pointer, bytes done, bytes in total and `reserved` always 0. A total of 0
+ * means that the size is not known (yet).
+ *
+ * DownloadVideo calls it as soon as the transfer starts and then about once a
+ * second or more often until it ends, in every state: while connecting (the
+ * proxy's handshake included), while waiting for the answer, while a body
+ * flows or stalls, and while paused by -2.
+ *  - Until an answer is accepted for the file: (bytes already in the file, 0).
+ *  - An accepted answer without a size (chunked, or ended by close): (bytes in
+ *    the file so far, 0) to the end; only the result tells that it completed.
+ *  - An accepted answer with a size: (bytes in the file so far, size of the
+ *    whole file); both count the bytes that were in the file before a resume.
+ *    When the server ignores the range and sends the whole file, the file is
+ *    rewritten and both figures count from 0.
+ *  - A file that is already complete (the server answers 416 for its size N):
+ *    (N, N) exactly once, and the result is 0.
+ *  - An answer that is refused (an error status, a piece that does not
+ *    continue the file) never reports a size; the result is 2.
+ *
+ * GetVideoUrl calls it during each page fetch with that fetch's bytes
+ * received and expected (0 while unknown).
+ *
+ * The answer: -1 aborts at once, in every state (DownloadVideo then returns 2
+ * and the file keeps exactly the bytes counted in that call), -2 pauses
+ * receiving with the connection kept open, 1 continues a paused transfer,
+ * anything else goes on.
+ *
+ * Besides the hook, a download fails with 2 when its connection (with the
+ * proxy's handshake) is not up within 20 seconds, or when it moves less than
+ * one byte per second for 60 seconds while not paused. */
 typedef int (*ProgressCallback)(void* user, double done, double total, int reserved);
 
 typedef ClipcoreUrl* (*GetVideoUrlFunc)(void* service, const char* pageUrl, const char* thumbPath,

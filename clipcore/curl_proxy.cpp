@@ -20,9 +20,6 @@ bool ApplyCurlProxy(CURL* handle, const ProxyData* proxy) {
         case 1:
             curl_easy_setopt(handle, CURLOPT_HTTPPROXYTUNNEL, 1L);
             curl_easy_setopt(handle, CURLOPT_PROXYTYPE, static_cast<long>(CURLPROXY_HTTP));
-            // The tunnel's own "200 Connection established" is not the answer of
-            // the request and must not be mistaken for it.
-            curl_easy_setopt(handle, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
             break;
         case 2:
             curl_easy_setopt(handle, CURLOPT_PROXYTYPE, static_cast<long>(CURLPROXY_HTTP_1_0));
@@ -43,5 +40,9 @@ bool ApplyCurlProxy(CURL* handle, const ProxyData* proxy) {
         default:
             break;
     }
+    // Every HTTP kind opens a tunnel for a secure address, not only kind 1.
+    // The tunnel's own "200 Connection established" is not the answer of the
+    // request and must not be mistaken for it.
+    curl_easy_setopt(handle, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
     return true;
 }

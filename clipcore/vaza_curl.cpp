@@ -1,7 +1,5 @@
 #include "clipcore/vaza_curl.h"
 
-#include "clipcore/curl_proxy.h"
-
 #include <unistd.h>
 
 #include <cctype>
@@ -9,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "clipcore/curl_proxy.h"
 #include "clipcore/text_helpers.h"
 #include "ymtool/ymtool.h"
 
@@ -22,18 +21,17 @@ namespace {
 // bound by callback overhead.
 constexpr long kDownloadBufferSize = 256 * 1024;
 
-// Hands libcurl's figures to the caller's hook and acts on its answer.
-int ForwardProgress(ProgressContext* context, double expected, double received) {
-    const int answer =
-        context->callback(context->user, received + context->offset, expected + context->offset, 0);
+// Tells the caller's hook (done, total) and acts on its answer.
+int AskHook(const ProgressContext& context, double done, double total) {
+    const int answer = context.callback(context.user, done, total, 0);
     switch (answer) {
         case -1:
             return -1;
         case -2:
-            curl_easy_pause(context->handle, CURLPAUSE_RECV);
+            curl_easy_pause(context.handle, CURLPAUSE_RECV);
             break;
         case 1:
-            curl_easy_pause(context->handle, CURLPAUSE_CONT);
+            curl_easy_pause(context.handle, CURLPAUSE_CONT);
             break;
         default:
             break;
@@ -94,7 +92,8 @@ void ParseContentRange(const std::string& value, long long& first, long long& to
 struct DownloadState {
     FILE* file = nullptr;
     CURL* handle = nullptr;
-    ProgressContext progress{};  // callback stays null until an answer is accepted
+    // Its offset is the resume offset once an answer is accepted.
+    ProgressContext progress{};
     ProgressCallback hook = nullptr;
     void* user = nullptr;
     uint64_t offset = 0;  // bytes in the file before this download
@@ -153,7 +152,6 @@ bool JudgeAnswer(DownloadState& state) {
     } else {
         return false;  // an error answer: write nothing
     }
-    if (state.hook != nullptr) state.progress.callback = state.hook;
     return true;
 }
 
@@ -167,7 +165,6 @@ size_t DownloadHeader(char* data, size_t size, size_t count, void* userdata) {
         state.headersDone = false;
         state.contentRange.clear();
         state.accepted = false;
-        state.progress.callback = nullptr;
         return length;
     }
     if (state.headersDone) return length;  // trailers
@@ -178,6 +175,19 @@ size_t DownloadHeader(char* data, size_t size, size_t count, void* userdata) {
         if (!JudgeAnswer(state)) return 0;
     }
     return length;
+}
+
+// The download's transfer-info hook. libcurl calls it about once a second or
+// more often in every state: connecting, the proxy's handshake, waiting for
+// the answer, a stalled or unsized body. Until an answer is accepted the hook
+// hears of the bytes already in the file and no size.
+int DownloadProgress(void* userdata, curl_off_t expected, curl_off_t received, curl_off_t upload,
+                     curl_off_t uploaded) {
+    auto& state = *static_cast<DownloadState*>(userdata);
+    if (state.complete) return 0;  // (N, N) has been reported, once
+    if (state.accepted)
+        return MyProgressFunc(&state.progress, expected, received, upload, uploaded);
+    return AskHook(state.progress, static_cast<double>(state.offset), 0);
 }
 
 size_t DownloadWrite(char* data, size_t size, size_t count, void* userdata) {
@@ -194,6 +204,18 @@ void MaskAll(std::string& text, const std::string& secret) {
         text.replace(pos, secret.size(), "***");
         pos += 3;
     }
+}
+
+// libcurl names the proxy user in its "Proxy auth using Basic with user
+// 'name'" line. The name is cut from that line alone: masking it throughout
+// would turn a short name such as "a" into holes in unrelated text.
+void HideProxyUser(std::string& line) {
+    static const char kAuthLine[] = "Proxy auth using ";
+    static const char kUser[] = " with user ";
+    if (line.compare(0, sizeof kAuthLine - 1, kAuthLine) != 0) return;
+    const std::string::size_type user = line.find(kUser);
+    if (user == std::string::npos) return;
+    line.replace(user + sizeof kUser - 1, std::string::npos, "[hidden]\n");
 }
 
 // libcurl's verbose trace, minus the proxy credentials.
@@ -221,6 +243,8 @@ int TraceToStderr(CURL*, curl_infotype type, char* data, size_t size, void* user
         std::string line(data + start, end - start);
         if (StartsWithNoCase(line.data(), line.size(), "Proxy-Authorization:"))
             line = "Proxy-Authorization: [hidden]\r\n";
+        else if (type == CURLINFO_TEXT)
+            HideProxyUser(line);
         if (!line.empty() && line.back() != '\n') line += '\n';
         trace += prefix;
         trace += line;
@@ -248,16 +272,19 @@ int UrlProgressFunc(void* context, curl_off_t expected, curl_off_t received, cur
                     curl_off_t) {
     auto* progress = static_cast<ProgressContext*>(context);
     if (progress == nullptr || progress->callback == nullptr) return 0;
-    return ForwardProgress(progress, static_cast<double>(expected), static_cast<double>(received));
+    return AskHook(*progress, static_cast<double>(received) + progress->offset,
+                   static_cast<double>(expected) + progress->offset);
 }
 
 int MyProgressFunc(void* context, curl_off_t expected, curl_off_t received, curl_off_t,
                    curl_off_t) {
     auto* progress = static_cast<ProgressContext*>(context);
     if (progress == nullptr || progress->callback == nullptr) return 0;
-    // Until the size is known there is no percentage to report.
-    if (expected <= 0) return 0;
-    return ForwardProgress(progress, static_cast<double>(expected), static_cast<double>(received));
+    const double done = static_cast<double>(received) + progress->offset;
+    // An unknown size stays 0 rather than becoming the offset, which would
+    // look like a finished file.
+    const double total = expected > 0 ? static_cast<double>(expected) + progress->offset : 0;
+    return AskHook(*progress, done, total);
 }
 
 int PauseDownload(CURL* handle) {
@@ -425,6 +452,11 @@ int VazaCurl::LoginWeb(const char* url, const char* cookieFile, const char* refe
 
 int VazaCurl::DownloadVideo(const char* url, const char* path, int resume, const ProxyData* proxy,
                             void* user, ProgressCallback progress) {
+    return DownloadVideo(url, path, resume, proxy, user, progress, DownloadLimits());
+}
+
+int VazaCurl::DownloadVideo(const char* url, const char* path, int resume, const ProxyData* proxy,
+                            void* user, ProgressCallback progress, const DownloadLimits& limits) {
     const bool existed = YMIsFileExists(path) != 0;
     uint64_t offset = 0;
     if (existed) {
@@ -447,6 +479,7 @@ int VazaCurl::DownloadVideo(const char* url, const char* path, int resume, const
     state.hook = progress;
     state.user = user;
     state.offset = offset;
+    state.progress.callback = progress;
     state.progress.handle = curl;
     state.progress.user = user;
     state.progress.offset = static_cast<double>(offset);
@@ -460,7 +493,14 @@ int VazaCurl::DownloadVideo(const char* url, const char* path, int resume, const
     curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
     curl_easy_setopt(curl, CURLOPT_USERAGENT, kDefaultUserAgent);
     curl_easy_setopt(curl, CURLOPT_BUFFERSIZE, kDownloadBufferSize);
-    if (progress != nullptr) InstallProgress(curl, MyProgressFunc, &state.progress);
+    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, limits.connectSeconds);
+    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, limits.lowSpeedBytes);
+    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, limits.lowSpeedSeconds);
+    if (progress != nullptr) {
+        curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+        curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, DownloadProgress);
+        curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &state);
+    }
     char range[32];
     if (existed && resume == 1) {
         ConvertUint64ToChar(range, offset);
@@ -468,7 +508,11 @@ int VazaCurl::DownloadVideo(const char* url, const char* path, int resume, const
         state.rangeRequested = true;
     }
     if (proxy != nullptr) SetCurlProxy(curl, proxy);
-    // The status must be judged before the first body byte is written.
+    // The status must be judged before the first body byte is written, and
+    // only the answer of the request itself: a tunnel's "200 Connection
+    // established" (any proxy, the environment's included) says nothing
+    // about the file.
+    curl_easy_setopt(curl, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
     curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, DownloadHeader);
     curl_easy_setopt(curl, CURLOPT_HEADERDATA, &state);
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, DownloadWrite);

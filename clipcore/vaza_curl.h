@@ -42,7 +42,8 @@ size_t Writer2(char* data, size_t size, size_t count, void* ignored);
 // ProgressContext*). Both call the caller's hook with (user, received+offset,
 // expected+offset, 0) and act on its answer: -1 aborts the transfer, -2
 // pauses receiving, 1 continues a paused transfer, anything else goes on.
-// MyProgressFunc stays silent while the size is unknown (expected 0).
+// While the size is unknown (expected 0) MyProgressFunc reports a total of 0
+// instead of the offset.
 int UrlProgressFunc(void* context, curl_off_t expected, curl_off_t received,
                     curl_off_t uploadExpected, curl_off_t uploadSent);
 int MyProgressFunc(void* context, curl_off_t expected, curl_off_t received,
@@ -58,6 +59,17 @@ int StopDownload(CURL* handle);
 int HqIsFileExists(const char* path);
 // The size of the file in bytes; 0 when it cannot be opened.
 uint64_t HqGetFileSize(const char* path);
+
+// The time-outs of a file download: a connection, the proxy's handshake
+// included, that is not up after connectSeconds fails, and so does a transfer
+// that moves fewer than lowSpeedBytes per second for lowSpeedSeconds (a
+// transfer paused by its hook excepted). A server that goes silent therefore
+// cannot hold a worker for ever.
+struct DownloadLimits {
+    long connectSeconds = 20;
+    long lowSpeedBytes = 1;
+    long lowSpeedSeconds = 60;
+};
 
 // All text arguments are C texts; a null optional argument leaves its
 // setting out. Time-outs are whole seconds for the whole transfer (0: none).
@@ -105,7 +117,8 @@ class VazaCurl {
                            std::string* out);
 
     // Downloads `url` into the file `path`, following redirects, with the
-    // default user agent and no time-out. With resume 1 and the file present,
+    // default user agent and the time-outs of DownloadLimits (no limit on the
+    // whole transfer). With resume 1 and the file present,
     // asks for the bytes from its size on and appends them; any other resume
     // value deletes an existing file first. Returns 0 when the transfer
     // completed, 2 when it failed or the hook aborted it (bytes already
@@ -117,10 +130,15 @@ class VazaCurl {
     //  - 416 with "Content-Range: bytes */N" where N is the file size means
     //    the file is complete: the hook gets (N, N) once and the result is 0;
     //  - any other answer (>= 300 after redirects) writes nothing: result 2.
-    // The hook is called only while the answer's size is known. libcurl's
-    // trace goes to stderr with the proxy credentials masked.
+    // The hook is called about once a second or more often from the start to
+    // the end of the transfer, whatever its state, with the figures that
+    // clipcore.h describes at ProgressCallback; -1 aborts in every state.
+    // libcurl's trace goes to stderr with the proxy credentials masked.
     static int DownloadVideo(const char* url, const char* path, int resume, const ProxyData* proxy,
                              void* user, ProgressCallback progress);
+    // The same with other time-outs (the tests' short ones).
+    static int DownloadVideo(const char* url, const char* path, int resume, const ProxyData* proxy,
+                             void* user, ProgressCallback progress, const DownloadLimits& limits);
 
     // Applies `proxy` to `handle`. Applies nothing and returns false when the
     // record is null or its address or port is null or empty; otherwise sets

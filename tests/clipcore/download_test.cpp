@@ -2,6 +2,7 @@
 // and what the result says, for good answers and for every kind of bad one.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <thread>
 
 #include "clipcore/vaza_curl.h"
@@ -19,6 +20,24 @@ const char* const kHost = "media.video.test";
 const uint64_t kSize = 300000;
 
 std::string Url(const std::string& path) { return std::string("http://") + kHost + path; }
+
+// Until an answer is accepted the hook hears of the bytes already on disk and
+// no size; from then on every call carries the size. Checks that shape and
+// returns the calls that carry the size.
+std::vector<Hook::Call> SizedCalls(const std::vector<Hook::Call>& calls, double onDisk,
+                                   double total) {
+    std::vector<Hook::Call> sized;
+    for (const auto& call : calls) {
+        if (sized.empty() && call.total == 0) {
+            EXPECT_EQ(call.done, onDisk) << "before the answer";
+            continue;
+        }
+        EXPECT_EQ(call.total, total);
+        EXPECT_LE(call.done, call.total);
+        sized.push_back(call);
+    }
+    return sized;
+}
 
 class Download : public transfertest::NetTest {
   protected:
@@ -40,12 +59,8 @@ TEST_F(Download, FreshDownloadWritesTheWholeBodyAndReportsItsSize) {
     EXPECT_EQ(Run("/clip.mp4", 1), 0);
     EXPECT_EQ(ReadAll(path), GeneratedBody(0, kSize));
 
-    const auto calls = hook.Calls();
+    const auto calls = SizedCalls(hook.Calls(), 0, kSize);
     ASSERT_FALSE(calls.empty());
-    for (const auto& call : calls) {
-        EXPECT_EQ(call.total, kSize);
-        EXPECT_LE(call.done, call.total);
-    }
     EXPECT_EQ(calls.back().done, kSize);
 
     const auto request = net.HttpRequests().at(0);
@@ -74,12 +89,9 @@ TEST_F(Download, ResumeAsksForTheRestAndAppendsIt) {
             << c.name;
         EXPECT_EQ(ReadAll(path), GeneratedBody(0, kSize)) << c.name;
         EXPECT_EQ(net.HttpRequests().at(0).Header("Range"), c.expectedRange) << c.name;
-        const auto calls = resumed.Calls();
+        const auto calls = SizedCalls(resumed.Calls(), c.onDisk, kSize);
         ASSERT_FALSE(calls.empty()) << c.name;
-        for (const auto& call : calls) {
-            EXPECT_EQ(call.total, kSize) << c.name;
-            EXPECT_GE(call.done, c.onDisk) << c.name;
-        }
+        for (const auto& call : calls) EXPECT_GE(call.done, c.onDisk) << c.name;
         EXPECT_EQ(calls.back().done, kSize) << c.name;
     }
 }
@@ -99,10 +111,9 @@ TEST_F(Download, AServerThatIgnoresTheRangeRestartsTheFileFromZero) {
 
     EXPECT_EQ(Run("/norange.mp4", 1), 0);
     EXPECT_EQ(ReadAll(path), GeneratedBody(0, kSize));  // no second copy behind the first
-    const auto calls = hook.Calls();
+    // Counted from 0 once the whole file comes, not from the old size.
+    const auto calls = SizedCalls(hook.Calls(), 100000, kSize);
     ASSERT_FALSE(calls.empty());
-    for (const auto& call : calls)
-        EXPECT_EQ(call.total, kSize);  // counted from 0, not from the old size
     EXPECT_EQ(calls.back().done, kSize);
 }
 
@@ -118,7 +129,7 @@ TEST_F(Download, APieceThatDoesNotContinueTheFileIsNotAppended) {
     WriteAll(path, partial);
     EXPECT_EQ(Run("/wrongpiece.mp4", 1), 2);
     EXPECT_EQ(ReadAll(path), partial);
-    EXPECT_TRUE(hook.Calls().empty());
+    EXPECT_TRUE(SizedCalls(hook.Calls(), 100000, 0).empty());
 }
 
 TEST_F(Download, ErrorAnswersWriteNothingAndFail) {
@@ -138,7 +149,33 @@ TEST_F(Download, ErrorAnswersWriteNothingAndFail) {
                 << status;
             // A partial file keeps its bytes; a fresh one gets no error page.
             EXPECT_EQ(ReadAll(path), resuming ? partial : std::string()) << status;
-            EXPECT_TRUE(errorHook.Calls().empty()) << status;
+            EXPECT_TRUE(SizedCalls(errorHook.Calls(), resuming ? partial.size() : 0, 0).empty())
+                << status;
+        }
+    }
+}
+
+TEST_F(Download, ResumeThroughAnyProxyKindKeepsThePartialFileWhenATunnelOpens) {
+    // A secure address makes libcurl open a CONNECT tunnel with every HTTP
+    // kind; the fake proxy then fails the tunnel for lack of TLS. Only the
+    // answer of the request itself may decide about the file, never the
+    // proxy's "200 Connection established".
+    net.Serve(kHost, "/to-secure",
+              FakeResponse::Redirect(302, "https://media.video.test/clip.mp4"));
+    const std::string partial = GeneratedBody(0, 100000);
+    const char* const addresses[] = {"https://media.video.test/clip.mp4",
+                                     "http://media.video.test/to-secure"};
+    for (const uint32_t kind : {1u, 2u, 3u, 4u, 5u, 6u, 0u, 42u}) {
+        for (const char* address : addresses) {
+            SCOPED_TRACE("kind " + std::to_string(kind) + ", " + address);
+            WriteAll(path, partial);
+            testsupport::FakeProxyData viaKind(net, nullptr, nullptr, kind);
+            Hook tunnelled;
+            EXPECT_EQ(VazaCurl::DownloadVideo(address, path.c_str(), 1, viaKind, &tunnelled,
+                                              Hook::Callback),
+                      2);
+            EXPECT_TRUE(ReadAll(path) == partial) << "the partial file was changed";
+            EXPECT_TRUE(SizedCalls(tunnelled.Calls(), partial.size(), 0).empty());
         }
     }
 }
@@ -148,7 +185,7 @@ TEST_F(Download, ACompleteFileAnsweredWith416IsDoneAndReportedOnce) {
     EXPECT_EQ(Run("/clip.mp4", 1), 0);
     EXPECT_EQ(ReadAll(path), GeneratedBody(0, kSize));
     EXPECT_EQ(net.HttpRequests().at(0).Header("Range"), "bytes=300000-");
-    const auto calls = hook.Calls();
+    const auto calls = SizedCalls(hook.Calls(), kSize, kSize);
     ASSERT_EQ(calls.size(), 1u);
     EXPECT_EQ(calls[0].done, kSize);
     EXPECT_EQ(calls[0].total, kSize);
@@ -159,7 +196,7 @@ TEST_F(Download, A416ForAFileOfAnotherSizeFailsAndKeepsTheFile) {
     WriteAll(path, longer);
     EXPECT_EQ(Run("/clip.mp4", 1), 2);
     EXPECT_EQ(ReadAll(path), longer);
-    EXPECT_TRUE(hook.Calls().empty());
+    EXPECT_TRUE(SizedCalls(hook.Calls(), longer.size(), 0).empty());
 }
 
 TEST_F(Download, ADroppedConnectionKeepsTheBytesAndAResumeFinishesTheFile) {
@@ -175,17 +212,40 @@ TEST_F(Download, ADroppedConnectionKeepsTheBytesAndAResumeFinishesTheFile) {
     EXPECT_EQ(ReadAll(path), GeneratedBody(0, kSize));
 }
 
-TEST_F(Download, AnAnswerWithoutSizeCompletesWithoutCallingTheHook) {
-    for (const auto framing : {testsupport::Framing::kChunked, testsupport::Framing::kClose}) {
+TEST_F(Download, AnAnswerWithoutSizeCompletesAndReportsItsBytesWithoutATotal) {
+    const struct {
+        const char* name;
+        testsupport::Framing framing;
+        uint64_t onDisk;  // resumed when > 0
+    } cases[] = {
+        {"chunked", testsupport::Framing::kChunked, 0},
+        {"chunked, resumed", testsupport::Framing::kChunked, 100000},
+        {"ended by close", testsupport::Framing::kClose, 0},
+        {"ended by close, resumed", testsupport::Framing::kClose, 100000},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
         auto unsized = FakeResponse::Generated(kSize);
-        unsized.framing = framing;
+        unsized.framing = c.framing;
         net.Serve(kHost, "/unsized.mp4", unsized);
-        Hook silent;
-        EXPECT_EQ(VazaCurl::DownloadVideo(Url("/unsized.mp4").c_str(), path.c_str(), 0, proxy,
-                                          &silent, Hook::Callback),
+        if (c.onDisk > 0)
+            WriteAll(path, GeneratedBody(0, c.onDisk));
+        else
+            std::filesystem::remove(path);
+        Hook unsizedHook;
+        EXPECT_EQ(VazaCurl::DownloadVideo(Url("/unsized.mp4").c_str(), path.c_str(), 1, proxy,
+                                          &unsizedHook, Hook::Callback),
                   0);
         EXPECT_EQ(ReadAll(path), GeneratedBody(0, kSize));
-        EXPECT_TRUE(silent.Calls().empty());
+        const auto calls = unsizedHook.Calls();
+        ASSERT_FALSE(calls.empty());
+        double last = c.onDisk;
+        for (const auto& call : calls) {
+            EXPECT_EQ(call.total, 0);
+            EXPECT_GE(call.done, last) << "counts only grow, from the bytes on disk";
+            last = call.done;
+        }
+        EXPECT_EQ(calls.back().done, kSize);
     }
 }
 
@@ -250,6 +310,34 @@ TEST_F(Download, TheTraceNeverShowsProxyCredentials) {
     EXPECT_EQ(trace.find("Sup3rSecret"), std::string::npos) << trace;
     EXPECT_EQ(trace.find("YWxpY2U6U3VwM3JTZWNyZXQ"), std::string::npos) << trace;  // base64
     EXPECT_EQ(trace.find("Proxy-Authorization: Basic"), std::string::npos) << trace;
+}
+
+TEST_F(Download, TheTraceNeverNamesTheProxyUser) {
+    const struct {
+        const char* user;
+        const char* password;
+    } cases[] = {{"alice", "Sup3rSecret"}, {"a", "pw"}, {"o'brien x", "pw2"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.user);
+        net.RequireProxyAuth(c.user, c.password);
+        testsupport::FakeProxyData withCredentials(net, c.user, c.password);
+        testing::internal::CaptureStderr();
+        const int result = VazaCurl::DownloadVideo(Url("/clip.mp4").c_str(), path.c_str(), 0,
+                                                   withCredentials, nullptr, nullptr);
+        const std::string trace = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(result, 0);
+        // libcurl's own line about the proxy's authentication stays, without
+        // the name.
+        EXPECT_NE(trace.find("* Proxy auth using Basic with user [hidden]\n"), std::string::npos)
+            << trace;
+        EXPECT_EQ(trace.find(std::string("'") + c.user), std::string::npos) << trace;
+        if (std::strlen(c.user) > 1) {
+            EXPECT_EQ(trace.find(c.user), std::string::npos) << trace;
+        }
+        // A short name hides nothing else.
+        EXPECT_NE(trace.find("> Accept: */*"), std::string::npos) << trace;
+        EXPECT_NE(trace.find("> CONNECT media.video.test:80 HTTP/1.1"), std::string::npos) << trace;
+    }
 }
 
 TEST_F(Download, EightDownloadsAtOnceEachGetTheirOwnFile) {

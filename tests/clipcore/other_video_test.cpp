@@ -47,7 +47,15 @@ void ExpectHostAndLocalTime(const std::string& title, const std::string& host, s
               6)
         << title;
     EXPECT_EQ(host.size() + static_cast<size_t>(consumed), title.size()) << title;
-    EXPECT_EQ(title.find(".0"), std::string::npos) << "no leading zeros: " << title;
+    // No leading zeros; a component that is 0 (midnight, the full minute)
+    // stands as a lone "0".
+    const std::string numbers = title.substr(host.size() + 1);
+    for (size_t start = 0; start <= numbers.size();) {
+        size_t end = numbers.find('.', start);
+        if (end == std::string::npos) end = numbers.size();
+        EXPECT_FALSE(end - start > 1 && numbers[start] == '0') << "no leading zeros: " << title;
+        start = end + 1;
+    }
     local.tm_year -= 1900;
     local.tm_mon -= 1;
     local.tm_isdst = -1;

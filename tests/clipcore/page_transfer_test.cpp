@@ -271,4 +271,51 @@ TEST_F(ProxySetUp, KindChoosesTunnelOrPlainProxyRequests) {
     }
 }
 
+TEST_F(ProxySetUp, SocksKindsSendWhatTheirProtocolSays) {
+    // One address for every kind: only the kind decides what goes on the wire.
+    net.Serve("localhost", "/k", FakeResponse::Text("ok"));
+    const struct {
+        uint32_t kind;
+        const char* handshake;
+        bool byAddress;  // resolved here and sent as an address, else the name
+    } cases[] = {
+        {3, "SOCKS4", true},
+        {5, "SOCKS4A", false},
+        {4, "SOCKS5", true},
+        {6, "SOCKS5", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE("kind " + std::to_string(c.kind));
+        net.ClearRequests();
+        testsupport::FakeProxyData kind(net, nullptr, nullptr, c.kind);
+        std::string page;
+        EXPECT_EQ(
+            VazaCurl::DownloadHtml("http://localhost/k", kind, 30, page, nullptr, nullptr, true),
+            0);
+        EXPECT_EQ(page, "ok");
+
+        const auto requests = net.Requests();
+        ASSERT_EQ(requests.size(), 2u);
+        EXPECT_EQ(requests[0].method, c.handshake);
+        EXPECT_EQ(requests[0].socksByAddress, c.byAddress);
+        if (c.byAddress) {
+            // SOCKS4 carries IPv4 only; SOCKS5 takes either loopback address.
+            if (c.kind == 3) {
+                EXPECT_EQ(requests[0].host, "127.0.0.1");
+            } else {
+                EXPECT_TRUE(requests[0].host == "127.0.0.1" || requests[0].host == "[::1]")
+                    << requests[0].host;
+            }
+        } else {
+            EXPECT_EQ(requests[0].host, "localhost");
+        }
+        EXPECT_EQ(requests[0].target, requests[0].host + ":80");
+        // The request itself then reaches the web server through the tunnel.
+        EXPECT_EQ(requests[1].method, "GET");
+        EXPECT_EQ(requests[1].via, Via::kSocks);
+        EXPECT_EQ(requests[1].host, "localhost");
+        EXPECT_EQ(requests[1].target, "/k");
+    }
+}
+
 }  // namespace

@@ -304,16 +304,19 @@ TEST_F(DownloadJobTest, CloseStoresProgressWithoutReportOrLog) {
     EXPECT_EQ(record.GetStatus(), kDownloading);
 }
 
-TEST_F(DownloadJobTest, TaskPausedWhileQueuedStoresProgressAtFirstReport) {
+TEST_F(DownloadJobTest, TaskPausedWhileQueuedStopsAtFirstReportAndKeepsItsStoredProgress) {
     // A pause made while the job still waits in the queue takes effect at the
-    // job's first report.
+    // job's first report, which comes while connecting, before any size is
+    // known: the progress stored at the task's last pause stays as it was.
     net.Serve(kMediaHost, kMediaPath, FakeResponse::Generated(400000));
+    kConfig->SetLastProcess("42:164.1KB / 390.6KB", 0);
     record.SetStatus(kDownloadPause);
     Download();
 
     EXPECT_EQ(States(), std::vector<int>{KbGridCellRenderCommandEvent::kPaused});
-    const std::string stored = folders.StoredProcess(0).utf8_string();
-    EXPECT_TRUE(std::regex_match(stored, std::regex("\\d+:\\d+\\.\\dK?B / 390\\.6KB"))) << stored;
+    EXPECT_EQ(folders.StoredProcess(0), "42:164.1KB / 390.6KB");
+    EXPECT_EQ(folders.LogText(), "");
+    EXPECT_EQ(record.GetStatus(), kDownloadPause);
 }
 
 }  // namespace

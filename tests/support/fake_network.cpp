@@ -247,6 +247,7 @@ class FakeNetwork::Impl {
     std::map<RouteKey, FakeHandler> routes;
     std::vector<RecordedRequest> requests;
     bool authRequired = false;
+    bool stallConnects = false;
     std::string authCredentials;  // "user:password"
     std::set<int> openSockets;
     std::vector<std::thread> workers;
@@ -259,6 +260,7 @@ class FakeNetwork::Impl {
         int fd;
         std::string buffer;
         bool tunnel = false;
+        Via tunnelKind = Via::kConnect;
         std::string tunnelHost;
         std::string tunnelCredentials;
     };
@@ -268,6 +270,11 @@ class FakeNetwork::Impl {
     bool ReadHead(Connection& c, Head& head);
     bool ReadBody(Connection& c, const Head& head, std::string& body);
     bool Fill(Connection& c);
+    // Reads until the buffer holds at least `count` bytes.
+    bool Need(Connection& c, size_t count);
+    // Answers a SOCKS 4, 4a or 5 handshake at the start of a connection and
+    // turns the connection into a tunnel; false when it is not one it takes.
+    bool ServeSocks(Connection& c);
     bool SendAll(int fd, const char* data, size_t length);
     bool SendAll(int fd, const std::string& text) { return SendAll(fd, text.data(), text.size()); }
     bool ProxyAuthorised(const Head& head, std::string& credentials) const;
@@ -276,6 +283,9 @@ class FakeNetwork::Impl {
     bool Answer(Connection& c, const RecordedRequest& request, const Head& head,
                 FakeResponse response);
     bool SendBody(int fd, const FakeResponse& response, uint64_t from, uint64_t length);
+    // Keeps the connection open and silent until the client closes it or the
+    // network stops; whatever the client sends is read and dropped.
+    void HoldOpen(int fd);
 
     int listenFd_ = -1;
     int wake_[2] = {-1, -1};
@@ -371,6 +381,11 @@ bool FakeNetwork::Impl::SendAll(int fd, const char* data, size_t length) {
 bool FakeNetwork::Impl::ReadHead(Connection& c, Head& head) {
     std::string::size_type end;
     while ((end = c.buffer.find("\r\n\r\n")) == std::string::npos) {
+        // Every request starts with a method; anything else (a TLS hello in
+        // a tunnel) is not spoken here, and the connection is closed rather
+        // than left waiting for a head that never comes.
+        if (!c.buffer.empty() && !std::isalpha(static_cast<unsigned char>(c.buffer[0])))
+            return false;
         if (c.buffer.size() > 1024 * 1024 || !Fill(c)) return false;
     }
     const std::string text = c.buffer.substr(0, end + 2);
@@ -440,10 +455,96 @@ FakeHandler FakeNetwork::Impl::FindRoute(const std::string& host, const std::str
     return nullptr;
 }
 
+bool FakeNetwork::Impl::Need(Connection& c, size_t count) {
+    while (c.buffer.size() < count)
+        if (!Fill(c)) return false;
+    return true;
+}
+
+bool FakeNetwork::Impl::ServeSocks(Connection& c) {
+    RecordedRequest request;
+    request.via = Via::kSocks;
+    uint16_t port = 0;
+    const auto byte = [&c](size_t i) { return static_cast<unsigned char>(c.buffer[i]); };
+    if (byte(0) == 4) {
+        // VN CD DSTPORT(2) DSTIP(4) USERID NUL, then for 4a a host name NUL
+        // when DSTIP is 0.0.0.x with x not 0.
+        if (!Need(c, 9)) return false;
+        port = static_cast<uint16_t>(byte(2) << 8 | byte(3));
+        const bool named = byte(4) == 0 && byte(5) == 0 && byte(6) == 0 && byte(7) != 0;
+        size_t end;
+        while ((end = c.buffer.find('\0', 8)) == std::string::npos)
+            if (!Fill(c)) return false;
+        size_t consumed = end + 1;
+        if (named) {
+            size_t nameEnd;
+            while ((nameEnd = c.buffer.find('\0', consumed)) == std::string::npos)
+                if (!Fill(c)) return false;
+            request.method = "SOCKS4A";
+            request.host = Lower(c.buffer.substr(consumed, nameEnd - consumed));
+            consumed = nameEnd + 1;
+        } else {
+            request.method = "SOCKS4";
+            request.socksByAddress = true;
+            request.host = std::to_string(byte(4)) + "." + std::to_string(byte(5)) + "." +
+                           std::to_string(byte(6)) + "." + std::to_string(byte(7));
+        }
+        c.buffer.erase(0, consumed);
+        const char granted[8] = {0, 0x5A, 0, 0, 0, 0, 0, 0};
+        if (!SendAll(c.fd, granted, sizeof granted)) return false;
+    } else {
+        // Greeting: VER NMETHODS METHODS; no authentication is chosen.
+        if (!Need(c, 2) || !Need(c, 2 + byte(1))) return false;
+        c.buffer.erase(0, 2 + byte(1));
+        if (!SendAll(c.fd, "\x05\x00", 2)) return false;
+        // Request: VER CMD RSV ATYP DST.ADDR DST.PORT(2).
+        if (!Need(c, 5)) return false;
+        const unsigned char type = byte(3);
+        size_t addressEnd;
+        char text[INET6_ADDRSTRLEN] = {};
+        if (type == 1) {
+            addressEnd = 8;
+            if (!Need(c, addressEnd + 2)) return false;
+            ::inet_ntop(AF_INET, c.buffer.data() + 4, text, sizeof text);
+            request.host = text;
+            request.socksByAddress = true;
+        } else if (type == 4) {
+            addressEnd = 20;
+            if (!Need(c, addressEnd + 2)) return false;
+            ::inet_ntop(AF_INET6, c.buffer.data() + 4, text, sizeof text);
+            request.host = std::string("[") + text + "]";
+            request.socksByAddress = true;
+        } else if (type == 3) {
+            addressEnd = 5 + byte(4);
+            if (!Need(c, addressEnd + 2)) return false;
+            request.host = Lower(c.buffer.substr(5, byte(4)));
+        } else {
+            return false;
+        }
+        port = static_cast<uint16_t>(byte(addressEnd) << 8 | byte(addressEnd + 1));
+        request.method = "SOCKS5";
+        c.buffer.erase(0, addressEnd + 2);
+        if (!SendAll(c.fd, std::string("\x05\x00\x00\x01\x00\x00\x00\x00\x00\x00", 10)))
+            return false;
+    }
+    request.target = request.host + ":" + std::to_string(port);
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        requests.push_back(request);
+    }
+    c.tunnel = true;
+    c.tunnelKind = Via::kSocks;
+    c.tunnelHost = request.host;
+    return true;
+}
+
 void FakeNetwork::Impl::Serve(int fd) {
     Connection c;
     c.fd = fd;
-    for (;;) {
+    // A SOCKS client speaks first, with its version byte.
+    bool usable = Fill(c);
+    if (usable && (c.buffer[0] == 4 || c.buffer[0] == 5)) usable = ServeSocks(c);
+    while (usable) {
         Head head;
         if (stopping || !ReadHead(c, head)) break;
         RecordedRequest request;
@@ -456,9 +557,15 @@ void FakeNetwork::Impl::Serve(int fd) {
             request.host = HostWithoutPort(head.target);
             request.target = head.target;
             const bool authorised = ProxyAuthorised(head, request.proxyCredentials);
+            bool stall;
             {
                 std::lock_guard<std::mutex> lock(mutex);
                 requests.push_back(request);
+                stall = stallConnects;
+            }
+            if (stall) {
+                HoldOpen(fd);
+                break;
             }
             if (!authorised) {
                 SendAll(fd,
@@ -496,7 +603,7 @@ void FakeNetwork::Impl::Serve(int fd) {
                 break;
             }
         } else {
-            request.via = c.tunnel ? Via::kConnect : Via::kDirect;
+            request.via = c.tunnel ? c.tunnelKind : Via::kDirect;
             const std::string host = head.Get("Host");
             request.host = host.empty() ? c.tunnelHost : HostWithoutPort(host);
             request.target = head.target;
@@ -526,8 +633,24 @@ void FakeNetwork::Impl::Serve(int fd) {
     ::close(fd);
 }
 
+void FakeNetwork::Impl::HoldOpen(int fd) {
+    char sink[4096];
+    while (!stopping) {
+        pollfd watch{fd, POLLIN, 0};
+        const int ready = ::poll(&watch, 1, 50);
+        if (ready < 0 && errno != EINTR) return;
+        if (ready <= 0) continue;
+        const ssize_t n = ::recv(fd, sink, sizeof sink, 0);
+        if (n == 0 || (n < 0 && errno != EINTR)) return;  // the client went away
+    }
+}
+
 bool FakeNetwork::Impl::Answer(Connection& c, const RecordedRequest& request, const Head& head,
                                FakeResponse response) {
+    if (response.neverAnswer) {
+        HoldOpen(c.fd);
+        return false;
+    }
     const bool headOnly = request.method == "HEAD";
     const uint64_t total = response.generated ? response.generatedSize : response.body.size();
     int status = response.status;
@@ -601,12 +724,18 @@ bool FakeNetwork::Impl::Answer(Connection& c, const RecordedRequest& request, co
     if (!SendAll(c.fd, headText)) return false;
     if (headOnly || !bodyAllowed) return keepAlive;
 
-    // Fault: the connection ends early.
+    // Faults: the connection ends early, or the body stops and the
+    // connection stays open.
     uint64_t toSend = length;
     bool drop = false;
+    bool stall = false;
     if (response.dropAfterBytes >= 0 && static_cast<uint64_t>(response.dropAfterBytes) < length) {
         toSend = static_cast<uint64_t>(response.dropAfterBytes);
         drop = true;
+    } else if (response.stallAfterBytes >= 0 &&
+               static_cast<uint64_t>(response.stallAfterBytes) < length) {
+        toSend = static_cast<uint64_t>(response.stallAfterBytes);
+        stall = true;
     }
     const bool chunked = response.framing == Framing::kChunked;
     const uint64_t piece = response.bytesPerSecond > 0
@@ -637,6 +766,10 @@ bool FakeNetwork::Impl::Answer(Connection& c, const RecordedRequest& request, co
     }
     if (drop) {
         ::shutdown(c.fd, SHUT_RDWR);
+        return false;
+    }
+    if (stall) {
+        HoldOpen(c.fd);
         return false;
     }
     if (chunked && !SendAll(c.fd, "0\r\n\r\n")) return false;
@@ -688,6 +821,11 @@ void FakeNetwork::RequireProxyAuth(const std::string& user, const std::string& p
     impl_->authCredentials = user + ":" + password;
 }
 
+void FakeNetwork::StallConnects(bool stall) {
+    std::lock_guard<std::mutex> lock(impl_->mutex);
+    impl_->stallConnects = stall;
+}
+
 std::vector<RecordedRequest> FakeNetwork::Requests() const {
     std::lock_guard<std::mutex> lock(impl_->mutex);
     return impl_->requests;
@@ -697,13 +835,46 @@ std::vector<RecordedRequest> FakeNetwork::HttpRequests() const {
     std::vector<RecordedRequest> out;
     std::lock_guard<std::mutex> lock(impl_->mutex);
     for (const auto& r : impl_->requests)
-        if (r.method != "CONNECT") out.push_back(r);
+        if (r.method != "CONNECT" && r.method.rfind("SOCKS", 0) != 0) out.push_back(r);
     return out;
 }
 
 void FakeNetwork::ClearRequests() {
     std::lock_guard<std::mutex> lock(impl_->mutex);
     impl_->requests.clear();
+}
+
+UnansweredPort::UnansweredPort() {
+    listenFd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    // A backlog of 0 holds one finished connection; once a filler sits in it,
+    // the kernel drops every later SYN instead of answering it.
+    if (listenFd_ < 0 ||
+        ::bind(listenFd_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+        ::listen(listenFd_, 0) != 0 ||
+        ::getsockname(listenFd_, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+        if (listenFd_ >= 0) ::close(listenFd_);
+        throw std::runtime_error("unanswered port: cannot listen on 127.0.0.1");
+    }
+    port_ = ntohs(address.sin_port);
+    for (int i = 0; i < 2; ++i) {
+        const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+        if (fd < 0) continue;
+        (void)::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+        fillers_.push_back(fd);
+    }
+    // The first filler completes at once; wait for it so that the queue is
+    // full before anyone else connects.
+    pollfd first{fillers_.empty() ? -1 : fillers_[0], POLLOUT, 0};
+    (void)::poll(&first, 1, 1000);
+}
+
+UnansweredPort::~UnansweredPort() {
+    for (int fd : fillers_) ::close(fd);
+    ::close(listenFd_);
 }
 
 FakeProxyData::FakeProxyData(const FakeNetwork& net, const char* user, const char* password,

@@ -1,9 +1,11 @@
 // A local fake network for tests: one in-process server on 127.0.0.1 with an
 // ephemeral port that is at once a web server for any virtual host (routed
-// by host and path) and an HTTP proxy (CONNECT tunnels and absolute-URI
-// requests), with optional Basic proxy authentication, byte ranges and
-// injectable faults. It never connects anywhere itself: plain HTTP only (no
-// TLS inside tunnels), and a CONNECT to any host is answered locally.
+// by host and path), an HTTP proxy (CONNECT tunnels and absolute-URI
+// requests, with optional Basic proxy authentication) and a SOCKS 4, 4a and
+// 5 proxy (no authentication; every tunnel leads to the web server), with
+// byte ranges and injectable faults. It never connects anywhere itself:
+// plain HTTP only (TLS inside a tunnel makes it close the connection), and a
+// tunnel to any host is answered locally.
 //
 //   testsupport::FakeNetwork net;
 //   net.Serve("www.example.test", "/page", testsupport::FakeResponse::Text("<html>..."));
@@ -56,6 +58,13 @@ struct FakeResponse {
     int64_t dropAfterBytes = -1;
     // > 0: send the body at about this many bytes per second.
     uint64_t bytesPerSecond = 0;
+    // Faults that leave a transfer hanging: nothing more is sent, and the
+    // connection stays open until the client closes it or the network stops.
+    // neverAnswer: the request is recorded and never answered.
+    bool neverAnswer = false;
+    // >= 0: the body stops after this many bytes (the headers still announce
+    // it whole when the framing has a length).
+    int64_t stallAfterBytes = -1;
 
     FakeResponse& Header(const std::string& name, const std::string& value) {
         headers.emplace_back(name, value);
@@ -77,15 +86,24 @@ struct FakeResponse {
 std::string GeneratedBody(uint64_t offset, uint64_t length);
 
 enum class Via {
-    kDirect,      // origin-form request sent straight to the server
-    kConnect,     // inside a CONNECT tunnel (and the CONNECT itself)
-    kAbsoluteUri  // proxy request with an absolute URI
+    kDirect,       // origin-form request sent straight to the server
+    kConnect,      // inside a CONNECT tunnel (and the CONNECT itself)
+    kAbsoluteUri,  // proxy request with an absolute URI
+    kSocks         // inside a SOCKS tunnel (and the SOCKS handshake itself)
 };
 
 struct RecordedRequest {
-    std::string method;  // "GET", "HEAD", "POST", "CONNECT", ...
-    std::string host;    // virtual host without port, lower case
-    std::string target;  // path and query ("/a?b=c"); "host:port" for CONNECT
+    // "GET", "HEAD", "POST", "CONNECT", ...; a SOCKS handshake is recorded
+    // as "SOCKS4", "SOCKS4A" or "SOCKS5".
+    std::string method;
+    // Virtual host without port, lower case; for a SOCKS handshake the
+    // destination as sent: a host name, or an address ("127.0.0.1", "[::1]").
+    std::string host;
+    // Path and query ("/a?b=c"); "host:port" for CONNECT and SOCKS.
+    std::string target;
+    // For a SOCKS handshake: the client resolved the destination itself and
+    // sent an address, rather than a name for the proxy to resolve.
+    bool socksByAddress = false;
     std::vector<std::pair<std::string, std::string>> headers;  // as sent
     std::string body;
     Via via = Via::kDirect;
@@ -135,10 +153,14 @@ class FakeNetwork {
     // requests are never checked.
     void RequireProxyAuth(const std::string& user, const std::string& password);
 
+    // While set, a CONNECT is recorded and then never answered: the proxy
+    // accepts the connection and goes silent until the client gives up.
+    void StallConnects(bool stall);
+
     // Every request received so far (CONNECTs included), in arrival order.
     // A request is recorded before its answer is sent.
     std::vector<RecordedRequest> Requests() const;
-    // The recorded requests other than CONNECT.
+    // The recorded requests other than CONNECT and SOCKS handshakes.
     std::vector<RecordedRequest> HttpRequests() const;
     void ClearRequests();
 
@@ -146,6 +168,24 @@ class FakeNetwork {
 
   private:
     std::unique_ptr<Impl> impl_;
+};
+
+// A port on 127.0.0.1 whose accept queue is full and never drained: the
+// kernel drops every further SYN, so a connection to it never completes.
+class UnansweredPort {
+  public:
+    // Throws std::runtime_error when the port cannot be set up.
+    UnansweredPort();
+    ~UnansweredPort();
+    UnansweredPort(const UnansweredPort&) = delete;
+    UnansweredPort& operator=(const UnansweredPort&) = delete;
+
+    int Port() const { return port_; }
+
+  private:
+    int listenFd_ = -1;
+    int port_ = 0;
+    std::vector<int> fillers_;  // the connections that fill the queue
 };
 
 // A ProxyData of kind 1 (HTTP proxy with CONNECT tunnels) that points at a
