@@ -10,6 +10,8 @@
 #include <wx/renderer.h>
 #include <wx/statusbr.h>
 
+#include <chrono>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -441,6 +443,44 @@ TEST_F(MainFrameClose, OkStopsTheDownloadsWaitsForThePoolAndKeepsThePartialProgr
     EXPECT_EQ(window->GetRows()[1]->GetStatus(), kDownloadPause);
     EXPECT_EQ(apptest::ProgressPercent(window, 1), percent);
     EXPECT_EQ(apptest::ProgressText(window, 1), stored[1].AfterFirst(':'));
+}
+
+TEST(MainFrameStalledClose, OkEndsADownloadWhoseServerNeverAnswers) {
+    // The download waits for an answer that never comes, so the library has
+    // no size to report; the close still stops it at the library's next call
+    // (about a second) instead of at its own 60 s limit. The deadline only
+    // keeps the test from hanging; the time is printed, not judged.
+    testsupport::FakeNetwork net;
+    testsupport::FakeResponse silent = testsupport::FakeResponse::Generated(1000);
+    silent.neverAnswer = true;
+    net.ServePath("media.fixture.example", "/silent", silent);
+    apptest::TempDir out;
+    ProgramRun run;
+    run.WriteConfig(ConfigText(out.path(), "127.0.0.1", std::to_string(net.Port()),
+                               {Task("silent", "", out.path())}));
+    MainFrameZARODIVORUZAZ* frame = run.Start();
+    ASSERT_NE(frame, nullptr);
+    SelectWindowDOWNLOAD* window = frame->GetTaskWindow();
+    window->GetGrid()->SelectRow(0);
+    wxCommandEvent start(wxEVT_MENU, 2014);
+    window->GetEventHandler()->ProcessEvent(start);
+    ASSERT_TRUE(testsupport::WaitFor([&] { return !net.HttpRequests().empty(); }));
+    testsupport::Settle(1200);  // waiting for a while, not just begun
+
+    SeenMessage seen;
+    const auto ok = std::chrono::steady_clock::now();
+    wxTEST_DIALOG(frame->Close(false), ExpectMessage(wxID_OK, &seen));
+    const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(
+        std::chrono::steady_clock::now() - ok);
+    std::printf("closing with a download whose server never answers took %lld ms\n",
+                static_cast<long long>(took.count()));
+    EXPECT_TRUE(seen.shown);
+    EXPECT_LT(took.count(), 15000) << "ms from OK to the end of the close";
+    EXPECT_EQ(kDownloadThreadPool.active(), 0u);
+    ASSERT_TRUE(testsupport::WaitFor([&] { return !run.IsOpen(); }));
+    run.Finish();
+    // Nothing was known of the file: its stored progress stays as it was.
+    EXPECT_EQ(apptest::StoredProcesses(run.configFile()), std::vector<wxString>{""});
 }
 
 }  // namespace
