@@ -29,7 +29,8 @@ struct Call {
 };
 
 // What the library does: the calls in order, then its result. A hook that
-// answers -1 ends the transfer at once with 2, as an abort does.
+// answers -1 ends the transfer at once with 2, as an abort does; what the
+// main thread does meanwhile (`beforeResult`) happens in either case.
 struct Script {
     std::vector<Call> calls;
     Step beforeResult;
@@ -46,13 +47,14 @@ int ScriptedDownload(void*, const char*, const char*, const char*, int, const Pr
         if (call.before) call.before(record);
         const int answer = progress(user, call.done, call.total, 0);
         gAnswers.push_back(answer);
-        if (answer == -1) return CLIPCORE_DOWNLOAD_FAILED;
+        if (answer == -1) break;
     }
     if (gScript->beforeResult) gScript->beforeResult(record);
-    return gScript->result;
+    return !gAnswers.empty() && gAnswers.back() == -1 ? CLIPCORE_DOWNLOAD_FAILED : gScript->result;
 }
 
 void Pause(DownloadUserData& record) { record.SetStatus(kDownloadPause); }
+void Resume(DownloadUserData& record) { record.SetStatus(kDownloading); }
 void Close(DownloadUserData&) { kConvertBreakForClose = true; }
 void Delete(DownloadUserData& record) {
     record.removed = true;
@@ -182,6 +184,14 @@ TEST_F(DownloadJobOutcome, TheLibrarysResultDecidesHowTheTaskEnds) {
          {{{0, k, nullptr}, {420, k, Pause}}, nullptr, 0},
          {0, -1},
          "Pause",
+         "42:420.0B / 1000.0B",
+         {Cells::kPaused},
+         0,
+         ""},
+        {"a pause, then a start before the job ended",
+         {{{0, k, nullptr}, {420, k, Pause}}, Resume, 0},
+         {0, -1},
+         "Downloading",
          "42:420.0B / 1000.0B",
          {Cells::kPaused},
          0,
