@@ -4,10 +4,16 @@
 // fetch alone, the reading of the text alone and the pattern searches within
 // that reading.
 //   bench_scrapers [runs]
+// A hostile watch page instead: a stream map of MIB mebibytes of commas (one
+// empty entry after another), read by YoutubeVideo::ReadWatchPage. Prints the
+// median milliseconds of the runs and the peak memory the reading added.
+//   bench_scrapers hostile MIB [runs]
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -100,9 +106,47 @@ void Expect(bool ok, const char* what) {
     std::exit(1);
 }
 
+// The process's peak resident memory so far, in MiB (VmHWM).
+double PeakMiB() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmHWM:", 0) == 0) return std::atof(line.c_str() + 6) / 1024;
+    return 0;
+}
+
+int Hostile(size_t mebibytes, int runs) {
+    const std::string head =
+        "<html><head><title>Hostile - YouTube</title></head><body><script>"
+        "ytplayer.config = {\"args\": {\"url_encoded_fmt_stream_map\": \"";
+    const std::string tail = "\"}};</script></body></html>\n";
+    // Made in one piece, so that the peak before the reading is the page.
+    std::string page;
+    page.reserve(head.size() + (mebibytes << 20) + tail.size());
+    page += head;
+    page.append(mebibytes << 20, ',');
+    page += tail;
+    const double before = PeakMiB();
+    size_t links = 0;
+    const double ms = Time(runs, [&] {
+        ClipcoreUrl* list = YoutubeVideo::ReadWatchPage(page);
+        links = 0;
+        for (const ClipcoreUrl* node = list; node != nullptr; node = node->next) ++links;
+        FreeUrlList(list);
+    });
+    std::printf(
+        "hostile stream map of %zu MiB (page %zu bytes): %zu links, %.1f ms per reading "
+        "(median of %d), peak memory +%.1f MiB\n",
+        mebibytes, page.size(), links, ms, runs, PeakMiB() - before);
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc > 2 && std::strcmp(argv[1], "hostile") == 0)
+        return Hostile(static_cast<size_t>(std::atoi(argv[2])),
+                       argc > 3 ? std::max(1, std::atoi(argv[3])) : 5);
     const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 20;
     curl_global_init(CURL_GLOBAL_ALL);
 

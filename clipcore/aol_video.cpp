@@ -45,7 +45,7 @@ ClipcoreUrl* AolVideo::GetVideoUrl(void* /*service*/, const char* pageUrl, const
     if (pageUrl != nullptr)
         VazaCurl::DownloadHtmlAdvanced(pageUrl, proxy, kPageTimeout, nullptr, nullptr, false,
                                        nullptr, true, nullptr, page, user, progress);
-    return GetAolVideoUrl(page, thumbPath, proxy);
+    return GetAolVideoUrl(page, thumbPath, proxy, user, progress);
 }
 
 int AolVideo::GetWebVideoType(const std::string& /*text*/, std::vector<std::string>& suffixes,
@@ -64,7 +64,8 @@ std::string AolVideo::MediaFolders(const std::string& id) {
 }
 
 ClipcoreUrl* AolVideo::GetAolVideoUrl(const std::string& page, const char* thumbPath,
-                                      const ProxyData* proxy) {
+                                      const ProxyData* proxy, void* user,
+                                      ProgressCallback progress) {
     const std::string title = FileNameTitle(FirstGroup(kTitlePattern, page));
     boost::smatch image;
     if (!ScrapeMatch(kIdPattern, page, image)) return nullptr;
@@ -78,13 +79,14 @@ ClipcoreUrl* AolVideo::GetAolVideoUrl(const std::string& page, const char* thumb
         list.Append((base + suffixes[i] + ".mp4").c_str(), ("mp4 " + labels[i]).c_str(), ".mp4",
                     title.c_str());
     UrlListPtr links(list.Release());
+    if (!links) return nullptr;  // addresses too long to be links
 
     // The lowest quality is always offered; each higher one only while the
     // host keeps answering.
     for (ClipcoreUrl* kept = links.get(); kept->next != nullptr; kept = kept->next) {
         std::string headers;
-        if (VazaCurl::GetHeaderInfo(kept->next->url, nullptr, proxy, kProbeTimeout, &headers) !=
-            0) {
+        if (!MayGoOn(user, progress) || VazaCurl::GetHeaderInfo(kept->next->url, nullptr, proxy,
+                                                                kProbeTimeout, &headers) != 0) {
             FreeUrlList(kept->next);
             kept->next = nullptr;
             break;
@@ -92,7 +94,7 @@ ClipcoreUrl* AolVideo::GetAolVideoUrl(const std::string& page, const char* thumb
     }
 
     boost::smatch preview;
-    if (ScrapeMatch(kImagePattern, page, preview))
+    if (ScrapeMatch(kImagePattern, page, preview) && MayGoOn(user, progress))
         DownloadImg(preview[1].str().c_str(), thumbPath, proxy);
     return links.release();
 }

@@ -28,9 +28,11 @@ class AolVideo : public ObjectVideo {
                         std::vector<std::string>& labels);
 
     // Builds the links of a fetched page and keeps the 320p link and every
-    // following quality before the first one whose probe fails.
+    // following quality before the first one whose probe fails. The caller's
+    // hook is asked before each probe and before the preview; a -1 ends the
+    // probes as a failed one would.
     ClipcoreUrl* GetAolVideoUrl(const std::string& page, const char* thumbPath,
-                                const ProxyData* proxy);
+                                const ProxyData* proxy, void* user, ProgressCallback progress);
 
     // The media folder of a video id: "first/second", where second is the
     // id's first seven digits plus one, right-aligned in seven places, and

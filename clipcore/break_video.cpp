@@ -29,7 +29,7 @@ ClipcoreUrl* BreakVideo::GetVideoUrl(void* /*service*/, const char* pageUrl, con
     ScrapeMatch(kEmbedPattern, page, embed);
     std::vector<std::string> pieces;
     HqSplit(embed[2].str(), "/", pieces);
-    if (pieces.size() == 1) return GetBreakVideoUrl(page, thumbPath, proxy);
+    if (pieces.size() == 1) return GetBreakVideoUrl(page, thumbPath, proxy, user, progress);
     if (pieces[1] == "youtubeid" && pieces.size() >= 3)
         return GetYoutubeUrl(pieces[2].c_str(), thumbPath, proxy, user, progress);
     return nullptr;
@@ -38,6 +38,7 @@ ClipcoreUrl* BreakVideo::GetVideoUrl(void* /*service*/, const char* pageUrl, con
 ClipcoreUrl* BreakVideo::GetYoutubeUrl(const char* id, const char* thumbPath,
                                        const ProxyData* proxy, void* user,
                                        ProgressCallback progress) {
+    if (!MayGoOn(user, progress)) return nullptr;
     const std::string watchPage = std::string(kYoutubeWatchUrlBase) + (id != nullptr ? id : "");
     YoutubeVideo youtube;
     return youtube.GetVideoUrl(nullptr, watchPage.c_str(), thumbPath, proxy, user, progress);
@@ -52,7 +53,8 @@ std::string BreakVideo::PathExtension(const std::string& videoPath) {
 }
 
 ClipcoreUrl* BreakVideo::GetBreakVideoUrl(const std::string& page, const char* thumbPath,
-                                          const ProxyData* proxy) {
+                                          const ProxyData* proxy, void* user,
+                                          ProgressCallback progress) {
     boost::smatch script;
     if (!ScrapeMatch(kScriptPattern, page, script)) return nullptr;
     const std::string title = FileNameTitle(script[2].str());
@@ -61,8 +63,9 @@ ClipcoreUrl* BreakVideo::GetBreakVideoUrl(const std::string& page, const char* t
     const std::string format = extension.empty() ? std::string() : extension.substr(1);
 
     UrlListBuilder list;
-    list.Append((videoPath + "?" + script[6].str()).c_str(), format.c_str(), extension.c_str(),
-                title.c_str());
-    DownloadImg(script[8].str().c_str(), thumbPath, proxy);
+    if (list.Append((videoPath + "?" + script[6].str()).c_str(), format.c_str(), extension.c_str(),
+                    title.c_str()) == nullptr)
+        return nullptr;
+    if (MayGoOn(user, progress)) DownloadImg(script[8].str().c_str(), thumbPath, proxy);
     return list.Release();
 }

@@ -16,12 +16,14 @@ class BreakVideo : public ObjectVideo {
                              const ProxyData* proxy, void* user,
                              ProgressCallback progress) override;
 
-    // What the YouTube scraper finds for the watch page of `id`.
+    // What the YouTube scraper finds for the watch page of `id`; nothing when
+    // the caller's hook, asked first, answers -1.
     ClipcoreUrl* GetYoutubeUrl(const char* id, const char* thumbPath, const ProxyData* proxy,
                                void* user, ProgressCallback progress);
-    // The one link of the page's player script, or null.
+    // The one link of the page's player script, or null. The caller's hook
+    // is asked before the preview is fetched.
     ClipcoreUrl* GetBreakVideoUrl(const std::string& page, const char* thumbPath,
-                                  const ProxyData* proxy);
+                                  const ProxyData* proxy, void* user, ProgressCallback progress);
 
     // The file extension of a video path, dot included: from the last "." of
     // its last path segment on; empty when that segment holds no ".".

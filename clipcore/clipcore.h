@@ -59,9 +59,13 @@ typedef struct ClipcoreUrl {
  *    (N, N) exactly once, and the result is 0.
  *  - An answer that is refused (an error status, a piece that does not
  *    continue the file) never reports a size; the result is 2.
+ * Every byte counted in `done` is in the file when the hook is called.
  *
  * GetVideoUrl calls it during each page fetch with that fetch's bytes
- * received and expected (0 while unknown).
+ * received and expected (0 while unknown), and asks it with (0, 0) before
+ * every further request of the lookup (a probe, the preview picture, another
+ * page, the link service's post). Once it has answered -1, the lookup sends
+ * no further request and returns what it has found so far (or null).
  *
  * The answer: -1 aborts at once, in every state (DownloadVideo then returns 2
  * and the file keeps exactly the bytes counted in that call), -2 pauses

@@ -8,6 +8,7 @@
 #include "clipcore/aol_video.h"
 #include "clipcore/break_video.h"
 #include "clipcore/dailymotion_video.h"
+#include "clipcore/lookup_progress.h"
 #include "clipcore/metacafe_video.h"
 #include "clipcore/other_video.h"
 #include "clipcore/site_recognition.h"
@@ -53,15 +54,21 @@ ClipcoreUrl* GetVideoUrl(void* service, const char* pageUrl, const char* thumbPa
     // The caller is C: no exception may cross back into it.
     try {
         if (pageUrl == nullptr) return nullptr;
+        // Every request of the lookup reports to, and asks, the caller's hook
+        // through this one relay, which remembers a -1.
+        LookupProgress lookup(user, progress);
         {
             std::unique_ptr<ObjectVideo> scraper(GetzarodivoruzazType(pageUrl));
-            ClipcoreUrl* links =
-                scraper->GetVideoUrl(service, pageUrl, thumbPath, proxy, user, progress);
+            ClipcoreUrl* links = scraper->GetVideoUrl(service, pageUrl, thumbPath, proxy,
+                                                      lookup.User(), lookup.Hook());
             if (links != nullptr) return links;
         }
-        const std::string fallback = FallbackAddress(pageUrl, proxy, user, progress);
+        if (!lookup.MayGoOn()) return nullptr;
+        const std::string fallback = FallbackAddress(pageUrl, proxy, lookup.User(), lookup.Hook());
+        // The service's scraper asks again before its post.
         OtherVideo linkService;
-        return linkService.GetVideoUrl(service, fallback.c_str(), thumbPath, proxy, user, progress);
+        return linkService.GetVideoUrl(service, fallback.c_str(), thumbPath, proxy, lookup.User(),
+                                       lookup.Hook());
     } catch (...) {
         return nullptr;
     }

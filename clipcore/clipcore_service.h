@@ -20,7 +20,10 @@ std::string FallbackAddress(const char* pageUrl, const ProxyData* proxy, void* u
                             ProgressCallback progress);
 
 // Slot 0: the links of a video page, or null when neither the site's scraper
-// nor the service found any. No exception leaves it.
+// nor the service found any. No exception leaves it. The caller's hook hears
+// of every page fetch and is asked, with (0, 0), before every further request
+// (a probe, the preview, another page, the service's post); once it has
+// answered -1, no further request of the lookup goes out.
 ClipcoreUrl* GetVideoUrl(void* service, const char* pageUrl, const char* thumbPath,
                          const ProxyData* proxy, void* user, ProgressCallback progress);
 

@@ -29,9 +29,9 @@ ClipcoreUrl* DailymotionVideo::GetVideoUrl(void* /*service*/, const char* pageUr
     const std::string address = UrlDecode(UrlDecode(media[1].str()));
 
     UrlListBuilder list;
-    list.Append(address.c_str(), "mp4", ".mp4", title.c_str());
+    if (list.Append(address.c_str(), "mp4", ".mp4", title.c_str()) == nullptr) return nullptr;
     boost::smatch image;
-    if (ScrapeMatch(kImagePattern, page, image))
+    if (ScrapeMatch(kImagePattern, page, image) && MayGoOn(user, progress))
         DownloadImg(image[2].str().c_str(), thumbPath, proxy);
     return list.Release();
 }

@@ -29,14 +29,14 @@ ClipcoreUrl* MetacafeVideo::ReadMediaLink(const char* pageUrl, const ProxyData* 
     std::string address;
     FilterChar(UrlDecode(UrlDecode(media[1].str())).c_str(), '\\', address);
     ReplaceString(address, " ", "%20");
+
+    UrlListBuilder list;
+    if (list.Append(address.c_str(), "mp4", ".mp4", title.c_str()) == nullptr) return nullptr;
     if (printAddress) {
         std::fputs(address.c_str(), stdout);
         std::fputc('\n', stdout);
         std::fflush(stdout);
     }
-
-    UrlListBuilder list;
-    list.Append(address.c_str(), "mp4", ".mp4", title.c_str());
     return list.Release();
 }
 
@@ -54,6 +54,6 @@ ClipcoreUrl* MetacafeVideo::GetVideoUrl(void* /*service*/, const char* pageUrl,
     UrlListPtr link(ReadMediaLink(pageUrl, proxy, kPageTimeout, user, progress, true));
     if (!link) return nullptr;
     const std::string thumb = ThumbAddress(pageUrl);
-    if (!thumb.empty()) DownloadImg(thumb.c_str(), thumbPath, proxy);
+    if (!thumb.empty() && MayGoOn(user, progress)) DownloadImg(thumb.c_str(), thumbPath, proxy);
     return link.release();
 }

@@ -18,6 +18,10 @@ void ObjectVideo::DownloadImg(const char* imageUrl, const char* path, const Prox
     VazaCurl::DownloadVideo(imageUrl, path, 0, proxy, nullptr, nullptr);
 }
 
+bool ObjectVideo::MayGoOn(void* user, ProgressCallback progress) {
+    return progress == nullptr || progress(user, 0, 0, 0) != -1;
+}
+
 int ObjectVideo::DownloadVideo(void* /*service*/, const char* /*pageUrl*/, const char* mediaUrl,
                                const char* filePath, int resume, const ProxyData* proxy, void* user,
                                ProgressCallback progress) {

@@ -31,6 +31,12 @@ class ObjectVideo {
                               ProgressCallback progress);
 
     virtual ~ObjectVideo() = default;
+
+  protected:
+    // Asks the caller's hook, with (0, 0), before a further request of a
+    // lookup (a probe, the preview, another page): false when it answers -1,
+    // for the lookup has been cancelled then. True without a hook.
+    static bool MayGoOn(void* user, ProgressCallback progress);
 };
 
 #endif  // CLIPCORE_OBJECT_VIDEO_H

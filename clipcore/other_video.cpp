@@ -19,9 +19,9 @@ constexpr long kServiceTimeout = 30;
 OtherVideo::OtherVideo() : serviceUrls_{kLinkServiceFormUrl, kLinkServiceHomeUrl} {}
 
 ClipcoreUrl* OtherVideo::GetVideoUrl(void* /*service*/, const char* pageUrl, const char* thumbPath,
-                                     const ProxyData* proxy, void* /*user*/,
-                                     ProgressCallback /*progress*/) {
-    if (pageUrl == nullptr) return nullptr;
+                                     const ProxyData* proxy, void* user,
+                                     ProgressCallback progress) {
+    if (pageUrl == nullptr || !MayGoOn(user, progress)) return nullptr;
     // Escaped, an address holding "&" or "?" reaches the service whole as
     // the value of "url".
     const std::string body = "url=" + UrlEscape(pageUrl);
@@ -29,7 +29,7 @@ ClipcoreUrl* OtherVideo::GetVideoUrl(void* /*service*/, const char* pageUrl, con
     VazaCurl::PostComment(serviceUrls_[0].c_str(), body.c_str(), nullptr, serviceUrls_[1].c_str(),
                           proxy, kServiceTimeout, &answer);
     if (answer.empty()) return nullptr;
-    return AnalyzeHtml(pageUrl, answer, thumbPath, proxy);
+    return AnalyzeHtml(pageUrl, answer, thumbPath, proxy, user, progress);
 }
 
 void OtherVideo::DownloadImg(const char* imageUrl, const char* path, const ProxyData* proxy) {
@@ -61,11 +61,12 @@ ClipcoreUrl* OtherVideo::ReadAnswer(const std::string& title, const std::string&
 }
 
 ClipcoreUrl* OtherVideo::AnalyzeHtml(const char* pageUrl, const std::string& answer,
-                                     const char* thumbPath, const ProxyData* proxy) {
+                                     const char* thumbPath, const ProxyData* proxy, void* user,
+                                     ProgressCallback progress) {
     UrlListPtr links(ReadAnswer(ServiceTitle(pageUrl), answer));
     if (!links) return nullptr;
     boost::smatch image;
-    if (ScrapeMatch(kImagePattern, answer, image))
+    if (ScrapeMatch(kImagePattern, answer, image) && MayGoOn(user, progress))
         DownloadImg(image[1].str().c_str(), thumbPath, proxy);
     return links.release();
 }

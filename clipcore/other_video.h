@@ -21,8 +21,9 @@ class OtherVideo : public ObjectVideo {
     OtherVideo();
 
     // Posts the page address to the service and reads its answer. The
-    // exchange reports no progress and cannot be aborted: `service`, `user`
-    // and `progress` are not used.
+    // exchange itself reports no progress and cannot be aborted; the caller's
+    // hook is asked before the post and before the preview, and a -1 sends
+    // neither. `service` is not used.
     ClipcoreUrl* GetVideoUrl(void* service, const char* pageUrl, const char* thumbPath,
                              const ProxyData* proxy, void* user,
                              ProgressCallback progress) override;
@@ -32,9 +33,9 @@ class OtherVideo : public ObjectVideo {
     // The links of the service's answer, in answer order, each titled with
     // the page's host and the local date and time; null when it holds none.
     // The answer's first picture becomes the preview only when links were
-    // found.
+    // found and the caller's hook, asked first, does not answer -1.
     ClipcoreUrl* AnalyzeHtml(const char* pageUrl, const std::string& answer, const char* thumbPath,
-                             const ProxyData* proxy);
+                             const ProxyData* proxy, void* user, ProgressCallback progress);
 
     // The title of a service result: the page address's host without the
     // file-name characters, then the local date and time; empty when the

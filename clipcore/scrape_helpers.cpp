@@ -187,6 +187,24 @@ std::string FirstGroup(const char* pattern, const std::string& text) {
     return match[1].str();
 }
 
+void SplitFirst(const std::string& text, const std::string& separator, size_t limit,
+                std::vector<std::string>& pieces) {
+    if (separator.empty()) {
+        if (limit > 0) pieces.push_back(text);
+        return;
+    }
+    size_t start = 0;
+    for (size_t taken = 0; taken < limit; ++taken) {
+        const size_t end = text.find(separator, start);
+        if (end == std::string::npos) {
+            pieces.push_back(text.substr(start));
+            return;
+        }
+        pieces.push_back(text.substr(start, end - start));
+        start = end + separator.size();
+    }
+}
+
 std::string UrlDecode(const std::string& text) {
     std::string out;
     out.reserve(text.size());
@@ -249,6 +267,7 @@ UrlListBuilder::~UrlListBuilder() { FreeUrlList(head_); }
 
 ClipcoreUrl* UrlListBuilder::Append(const char* url, const char* format, const char* extension,
                                     const char* title) {
+    if (url != nullptr && std::strlen(url) > kMaxMediaUrlBytes) return nullptr;
     ClipcoreUrl* node = NewUrlNode(url, format, extension, title);
     if (node == nullptr) throw std::bad_alloc();
     if (tail_ == nullptr)

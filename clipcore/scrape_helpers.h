@@ -19,6 +19,10 @@ constexpr size_t kMaxLinksPerList = 1000;
 // Longer titles are cut (at a UTF-8 character boundary) before they are
 // copied into every node of a list.
 constexpr size_t kMaxTitleBytes = 1024;
+// A longer media address is no link: real ones are a few hundred bytes, and
+// one of megabytes would be stored with its task and slow every load and
+// save of the program's task list.
+constexpr size_t kMaxMediaUrlBytes = 8 * 1024;
 
 // The page title of the sites that take it whole from the title element.
 extern const char* const kPageTitlePattern;
@@ -77,6 +81,11 @@ class ScrapePattern {
 // The first group of the first match, or an empty text.
 std::string FirstGroup(const char* pattern, const std::string& text);
 
+// As HqSplit, but appends no more than `limit` pieces and stops looking for
+// separators once it has them.
+void SplitFirst(const std::string& text, const std::string& separator, size_t limit,
+                std::vector<std::string>& pieces);
+
 // Decodes every %XX (two hexadecimal digits) into its byte; everything else,
 // "+" included, stays as it is.
 std::string UrlDecode(const std::string& text);
@@ -108,7 +117,9 @@ class UrlListBuilder {
     UrlListBuilder& operator=(const UrlListBuilder&) = delete;
 
     // Appends a node with copies of the texts (a null text stays null) and
-    // returns it. Throws std::bad_alloc when memory runs out.
+    // returns it. A `url` longer than kMaxMediaUrlBytes is refused: nothing
+    // is appended and the result is null. Throws std::bad_alloc when memory
+    // runs out.
     ClipcoreUrl* Append(const char* url, const char* format, const char* extension,
                         const char* title);
     size_t Size() const { return size_; }

@@ -1,13 +1,12 @@
 #include "clipcore/vaza_curl.h"
 
-#include <unistd.h>
-
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 #include "clipcore/curl_proxy.h"
+#include "clipcore/download_file.h"
 #include "clipcore/text_helpers.h"
 #include "ymtool/ymtool.h"
 
@@ -90,7 +89,7 @@ void ParseContentRange(const std::string& value, long long& first, long long& to
 
 // Everything one file download shares with its libcurl hooks.
 struct DownloadState {
-    FILE* file = nullptr;
+    DownloadFile* file = nullptr;  // borrowed from DownloadVideo
     CURL* handle = nullptr;
     // Its offset is the resume offset once an answer is accepted.
     ProgressContext progress{};
@@ -128,8 +127,7 @@ bool JudgeAnswer(DownloadState& state) {
         if (state.offset > 0) {
             // The server sent the whole file instead of the rest: start over
             // rather than append a second copy.
-            if (std::fflush(state.file) != 0 || ::ftruncate(fileno(state.file), 0) != 0)
-                return false;
+            if (!state.file->StartOver()) return false;
             state.offset = 0;
         }
         state.accepted = true;
@@ -185,6 +183,9 @@ int DownloadProgress(void* userdata, curl_off_t expected, curl_off_t received, c
                      curl_off_t uploaded) {
     auto& state = *static_cast<DownloadState*>(userdata);
     if (state.complete) return 0;  // (N, N) has been reported, once
+    // Whatever the hook is told is in the file by then, so that the file
+    // matches the last report when the caller aborts or pauses.
+    if (!state.file->Flush()) return -1;
     if (state.accepted)
         return MyProgressFunc(&state.progress, expected, received, upload, uploaded);
     return AskHook(state.progress, static_cast<double>(state.offset), 0);
@@ -194,7 +195,7 @@ size_t DownloadWrite(char* data, size_t size, size_t count, void* userdata) {
     auto& state = *static_cast<DownloadState*>(userdata);
     const size_t length = size * count;
     if (!state.accepted) return length;  // body of a redirect
-    return std::fwrite(data, 1, length, state.file);
+    return state.file->Append(data, length) ? length : 0;
 }
 
 void MaskAll(std::string& text, const std::string& secret) {
@@ -465,16 +466,14 @@ int VazaCurl::DownloadVideo(const char* url, const char* path, int resume, const
         else
             HqDeleteFile(path);
     }
-    FILE* file = YMfopen(path, "ab+");
-    if (file == nullptr) return CLIPCORE_DOWNLOAD_NOT_OPENED;
+    FILE* stream = YMfopen(path, "ab+");
+    if (stream == nullptr) return CLIPCORE_DOWNLOAD_NOT_OPENED;
+    DownloadFile file(stream);
 
     CURL* curl = curl_easy_init();
-    if (curl == nullptr) {
-        std::fclose(file);
-        return CLIPCORE_DOWNLOAD_FAILED;
-    }
+    if (curl == nullptr) return CLIPCORE_DOWNLOAD_FAILED;
     DownloadState state;
-    state.file = file;
+    state.file = &file;
     state.handle = curl;
     state.hook = progress;
     state.user = user;
@@ -522,10 +521,12 @@ int VazaCurl::DownloadVideo(const char* url, const char* path, int resume, const
     curl_easy_setopt(curl, CURLOPT_DEBUGDATA, &state);
 
     const CURLcode result = curl_easy_perform(curl);
-    const bool closed = std::fclose(file) == 0;
     curl_easy_cleanup(curl);
+    // A write that fails at the very end (the last flush, the close) still
+    // fails the download: the caller must never take a short file for done.
+    const bool written = file.Close();
 
-    if (state.complete) return CLIPCORE_DOWNLOAD_DONE;
-    if (result == CURLE_OK && state.accepted && closed) return CLIPCORE_DOWNLOAD_DONE;
+    if (state.complete && written) return CLIPCORE_DOWNLOAD_DONE;
+    if (result == CURLE_OK && state.accepted && written) return CLIPCORE_DOWNLOAD_DONE;
     return CLIPCORE_DOWNLOAD_FAILED;
 }

@@ -133,6 +133,10 @@ class VazaCurl {
     // The hook is called about once a second or more often from the start to
     // the end of the transfer, whatever its state, with the figures that
     // clipcore.h describes at ProgressCallback; -1 aborts in every state.
+    // The body reaches the file through a buffer of the download's own
+    // (DownloadFile), flushed before every call of the hook, so the file holds
+    // every byte the hook has been told of. A write that fails anywhere, at
+    // the last flush or the close included, makes the result 2.
     // libcurl's trace goes to stderr with the proxy credentials masked.
     static int DownloadVideo(const char* url, const char* path, int resume, const ProxyData* proxy,
                              void* user, ProgressCallback progress);

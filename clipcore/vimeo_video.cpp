@@ -73,8 +73,9 @@ ClipcoreUrl* VimeoVideo::GetChannelsUrls(std::string& page, const char* pageUrl,
         list.Append(address.c_str(), (std::string("mp4 ") + quality).c_str(), ".mp4",
                     title.c_str());
     }
+    if (list.Size() == 0) return nullptr;
     boost::smatch image;
-    if (ScrapeMatch(kImagePattern, page, image))
+    if (ScrapeMatch(kImagePattern, page, image) && MayGoOn(user, progress))
         DownloadImg((image[1].str() + "_150.jpg").c_str(), thumbPath, proxy);
     return list.Release();
 }
@@ -102,8 +103,8 @@ ClipcoreUrl* VimeoVideo::GetCouchmodeUrls(std::string& page, const char* pageUrl
     FilterString(address, "\\");
     FilterString(preview, "\\");
     UrlListBuilder list;
-    list.Append(address.c_str(), "mp4", ".mp4", title.c_str());
-    DownloadImg(preview.c_str(), thumbPath, proxy);
+    if (list.Append(address.c_str(), "mp4", ".mp4", title.c_str()) == nullptr) return nullptr;
+    if (MayGoOn(user, progress)) DownloadImg(preview.c_str(), thumbPath, proxy);
     return list.Release();
 }
 

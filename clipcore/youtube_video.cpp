@@ -88,35 +88,39 @@ ClipcoreUrl* YoutubeVideo::ReadWatchPage(const std::string& page) {
 
     boost::smatch match;
     if (!ScrapeMatch(kStreamMapPattern, page, match)) return nullptr;
+    // Entries past the list's cap are never looked at, so they are not even
+    // cut out: a map of millions of commas costs no more than its first ones.
     std::vector<std::string> entries;
-    HqSplit(match[1].str(), ",", entries);
+    SplitFirst(match[1].str(), ",", kMaxLinksPerList, entries);
 
     UrlListBuilder list;
     for (const std::string& entry : entries) {
-        if (list.Full()) break;
-        ClipcoreUrl* node = list.Append(nullptr, nullptr, nullptr, title.c_str());
-
         // The entry is percent-encoded once more than its parts; the parts
         // stay joined by the page's literal "\u0026", which is not decoded.
         std::vector<std::string> parts;
         HqSplit(UrlDecode(entry), "\\u0026", parts);
-        std::string url, signature, quality, type, itag;
-        bool outsideTable = false;
+        std::string url, signature, quality, type, value;
+        std::vector<std::string> itags;
         for (const std::string& part : parts) {
             if (TakeValue(part, "url=", url) || TakeValue(part, "sig=", signature)) continue;
-            if (TakeValue(part, "itag=", itag)) {
-                if (SelectVideoType(itag.c_str(), node) == 0) outsideTable = true;
+            if (TakeValue(part, "itag=", value)) {
+                itags.push_back(value);
                 continue;
             }
             if (TakeValue(part, "quality=", quality)) continue;
             TakeValue(part, "type=", type);
         }
+        ClipcoreUrl* node = list.Append((UrlDecode(url) + "&signature=" + signature).c_str(),
+                                        nullptr, nullptr, title.c_str());
+        if (node == nullptr) continue;  // an address too long to be a link
+        bool outsideTable = false;
+        for (const std::string& itag : itags)
+            if (SelectVideoType(itag.c_str(), node) == 0) outsideTable = true;
         if (outsideTable) {
             const std::string subFormat = FirstGroup(kVideoTypePattern, type);
             SetNodeText(&node->format, quality + " (" + subFormat + ")");
             SetNodeText(&node->extension, "." + subFormat);
         }
-        SetNodeText(&node->url, UrlDecode(url) + "&signature=" + signature);
     }
     return list.Release();
 }
@@ -132,6 +136,7 @@ ClipcoreUrl* YoutubeVideo::GetVideoUrl(void* service, const char* pageUrl, const
 
     UrlListPtr links(ReadWatchPage(page));
     if (!links) return nullptr;
-    DownloadImg(DownloadVideoImg(service, pageUrl, proxy).c_str(), thumbPath, proxy);
+    if (MayGoOn(user, progress))
+        DownloadImg(DownloadVideoImg(service, pageUrl, proxy).c_str(), thumbPath, proxy);
     return links.release();
 }

@@ -284,6 +284,33 @@ TEST_F(Download, PausedByTheHookThenContinuedCompletes) {
     EXPECT_EQ(ReadAll(path), GeneratedBody(0, kSize));
 }
 
+TEST_F(Download, AFullDiskFailsTheDownloadWhereverTheWriteFails) {
+    // A link to the full device, whose every write fails for lack of space.
+    // Always resume 1: a resume of 0 would remove the link first.
+    if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+    const std::string full = dir.File("full.mp4");
+    std::filesystem::create_symlink("/dev/full", full);
+    const struct {
+        const char* name;
+        uint64_t size;
+        bool withHook;  // a report comes before the buffer is full
+    } cases[] = {
+        {"at the last flush", 200000, false},
+        {"when the buffer fills", 3 << 20, false},
+        {"before a report", 3 << 20, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        net.Serve(kHost, "/sized.mp4", FakeResponse::Generated(c.size));
+        Hook fullHook;
+        EXPECT_EQ(VazaCurl::DownloadVideo(Url("/sized.mp4").c_str(), full.c_str(), 1, proxy,
+                                          &fullHook, c.withHook ? Hook::Callback : nullptr),
+                  2);
+        // The hook never hears of a byte that did not reach the file.
+        for (const auto& call : fullHook.Calls()) EXPECT_EQ(call.done, 0);
+    }
+}
+
 TEST_F(Download, AFileThatCannotBeOpenedFailsWith4BeforeAnyRequest) {
     const std::string cases[] = {dir.File("missing-folder/clip.mp4"), dir.File("")};
     for (const auto& target : cases) {

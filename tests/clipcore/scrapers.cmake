@@ -15,6 +15,8 @@ clip_add_test(clipcore_scrapers_test
     ${CMAKE_CURRENT_LIST_DIR}/break_aol_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/other_video_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/clipcore_service_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/lookup_cancel_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/hostile_page_test.cpp
   LIBS clipcore_impl clipcore_scraper_test_support)
 
 # Loads the shared library itself, as the program does.

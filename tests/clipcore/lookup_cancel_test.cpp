@@ -1,0 +1,150 @@
+// A cancelled link lookup stops: once the caller's hook has answered -1, no
+// further request of the lookup reaches the network, whether the -1 cut a
+// page short or came between two requests, and even when the hook says -1
+// only once.
+#include <gtest/gtest.h>
+
+#include <mutex>
+#include <string>
+
+#include "clipcore/clipcore_service.h"
+#include "tests/clipcore/scraper_test_support.h"
+
+namespace {
+
+using scrapertest::Fixture;
+using scrapertest::ListPtr;
+using scrapertest::PictureBytes;
+using testsupport::FakeResponse;
+
+// When the caller cancels.
+enum class Cancel {
+    kDuringThePage,      // while the first page is still arriving
+    kAfterThePage,       // at the first question once the first page is in
+    kAfterTheFirstPost,  // at the first question once the service was asked
+};
+
+// Answers -1 exactly once, at the cancel point, and 0 otherwise, and notes
+// how many requests the network had seen by then.
+class CancellingHook {
+  public:
+    CancellingHook(Cancel when, const testsupport::FakeNetwork& net) : when_(when), net_(net) {}
+
+    static int Callback(void* user, double done, double total, int) {
+        return static_cast<CancellingHook*>(user)->Answer(done, total);
+    }
+
+    bool Cancelled() const { return cancelled_; }
+    size_t RequestsAtCancel() const { return requestsAtCancel_; }
+
+  private:
+    int Answer(double done, double total) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (cancelled_) return 0;
+        bool now = false;
+        switch (when_) {
+            case Cancel::kDuringThePage:
+                now = done > 0 && done < total;
+                break;
+            case Cancel::kAfterThePage:
+                now = pageIn_ && done == 0 && total == 0;
+                break;
+            case Cancel::kAfterTheFirstPost:
+                now = !net_.Requests().empty();
+                break;
+        }
+        if (total > 0 && done == total) pageIn_ = true;
+        if (!now) return 0;
+        cancelled_ = true;
+        requestsAtCancel_ = net_.Requests().size();
+        return -1;
+    }
+
+    std::mutex mutex_;
+    const Cancel when_;
+    const testsupport::FakeNetwork& net_;
+    bool pageIn_ = false;
+    bool cancelled_ = false;
+    size_t requestsAtCancel_ = 0;
+};
+
+class LookupCancel : public scrapertest::NetTest {
+  protected:
+    void SetUp() override {
+        // Every picture, probe and page that a lookup could go on to ask for.
+        net.Serve("i.ytimg.com", "/vi/vid42/default.jpg",
+                  FakeResponse::Text(PictureBytes("vid42"), "image/jpeg"));
+        net.ServePath("s1.dmcdn.example", "/thumb/x7abc_preview-240.jpg",
+                      FakeResponse::Text(PictureBytes("dm"), "image/jpeg"));
+        net.ServePath("img.aol.example", "/thumbs/123400599_1280x720.jpg",
+                      FakeResponse::Text(PictureBytes("aol"), "image/jpeg"));
+        net.ServePath("img.linkservice.example", "/thumb/clip77.jpg",
+                      FakeResponse::Text(PictureBytes("clip77"), "image/jpeg"));
+        for (const char* path : {"/6/1234006/123400599_2.mp4", "/6/1234006/123400599_4.mp4",
+                                 "/6/1234006/123400599_8.mp4"})
+            net.ServePath("pdl.stream.aol.com", path, FakeResponse::Text("mp4"));
+        net.ServePath("www.youtube.com", "/watch",
+                      FakeResponse::Text(Fixture("youtube_watch.html")));
+    }
+};
+
+TEST_F(LookupCancel, NoRequestGoesOutOnceTheHookHasSaidMinusOne) {
+    // A watch page that takes a while to arrive: its links come first, then
+    // 300 kB of markup.
+    auto slowPage = FakeResponse::Text(Fixture("youtube_watch.html") + std::string(300000, ' '));
+    slowPage.bytesPerSecond = 300000;
+    const struct {
+        const char* name;
+        const char* address;
+        const char* host;  // the host of the page the lookup starts with
+        const char* path;
+        FakeResponse page;
+        Cancel when;
+    } cases[] = {
+        {"YouTube page cut short: no preview", "http://www.youtube.com/watch?v=vid42",
+         "www.youtube.com", "/watch", slowPage, Cancel::kDuringThePage},
+        {"YouTube page in: no preview", "http://www.youtube.com/watch?v=vid42", "www.youtube.com",
+         "/watch", FakeResponse::Text(Fixture("youtube_watch.html")), Cancel::kAfterThePage},
+        {"YouTube page without links: no service post", "http://www.youtube.com/watch?v=vid42",
+         "www.youtube.com", "/watch", FakeResponse::Text(Fixture("youtube_no_stream_map.html")),
+         Cancel::kAfterThePage},
+        {"Dailymotion page in: no preview", "http://www.dailymotion.com/video/x7abc",
+         "www.dailymotion.com", "/video/x7abc",
+         FakeResponse::Text(Fixture("dailymotion_video.html")), Cancel::kAfterThePage},
+        {"AOL page in: no probe, no preview", "http://on.aol.com/video/top-10-saves-123400599",
+         "on.aol.com", "/video/top-10-saves-123400599",
+         FakeResponse::Text(Fixture("aol_video.html")), Cancel::kAfterThePage},
+        {"Break page in: no YouTube page", "http://www.break.com/video/dog-surfs-2451234",
+         "www.break.com", "/video/dog-surfs-2451234",
+         FakeResponse::Text(Fixture("break_youtube_embed.html")), Cancel::kAfterThePage},
+        {"Vimeo page without links: no play page, no post", "http://vimeo.com/441552?from=outro",
+         "vimeo.com", "/441552", FakeResponse::Text("<title>Gone</title>"), Cancel::kAfterThePage},
+        {"service answered: no preview", "http://www.clips.example/v/1", "www.linkservice.example",
+         "/get/", FakeResponse::Text(Fixture("linkservice_answer.html")),
+         Cancel::kAfterTheFirstPost},
+        {"service found nothing: no second post", "http://www.clips.example/v/1",
+         "www.linkservice.example", "/get/",
+         FakeResponse::Text(Fixture("linkservice_no_links.html")), Cancel::kAfterTheFirstPost},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        net.ServePath(c.host, c.path, c.page);
+        net.ClearRequests();
+        const std::string thumb = scratch.Path(std::string(c.name) + ".jpeg");
+        CancellingHook hook(c.when, net);
+
+        ListPtr list(
+            GetVideoUrl(nullptr, c.address, thumb.c_str(), proxy, &hook, CancellingHook::Callback));
+
+        EXPECT_TRUE(hook.Cancelled()) << "the hook was asked at the cancel point";
+        if (!hook.Cancelled()) continue;
+        const auto requests = net.Requests();
+        EXPECT_EQ(requests.size(), hook.RequestsAtCancel());
+        for (size_t i = hook.RequestsAtCancel(); i < requests.size(); ++i)
+            ADD_FAILURE() << "after the cancel: " << requests[i].method << " " << requests[i].host
+                          << requests[i].target;
+        EXPECT_FALSE(scrapertest::FileExists(thumb)) << "no preview was fetched";
+    }
+}
+
+}  // namespace
