@@ -28,10 +28,21 @@ std::atomic<DownloadJobClock> gClock{&RealClock};
 // on the job's thread, so a thread-local pointer reaches it without a lock.
 struct RunningJob {
     DownloadUserData* record = nullptr;
+    // The bytes done at the hook's first call (those already on disk): until
+    // the figure moves, no body byte has arrived yet.
+    double firstDone = -1;
     bool stoppedForPause = false;
-    bool finishReported = false;
+    // Every byte of the file has arrived; only the library's own end of the
+    // transfer (the last write) is still to come.
+    bool lastByteArrived = false;
 };
 thread_local RunningJob* tRunningJob = nullptr;
+
+// The job whose transfer calls the hook for `record`, or null when the hook
+// is called outside a job.
+RunningJob* JobOf(const DownloadUserData* record) {
+    return tRunningJob != nullptr && tRunningJob->record == record ? tRunningJob : nullptr;
+}
 
 // Cell refreshes go to the task's owner, which the task window set on the
 // main thread; no window is looked up here.
@@ -64,6 +75,29 @@ wxString SpeedText(std::int64_t bytes, std::int64_t seconds, double done, double
 }
 
 std::uint64_t WholeBytes(double bytes) { return bytes > 0 ? static_cast<std::uint64_t>(bytes) : 0; }
+
+// While the size is unknown there is no percentage: once body bytes flow the
+// cell shows how much has arrived, at 0 %. Before that (connecting, waiting
+// for the answer) it keeps what it shows, for a resumed task the progress of
+// its last pause.
+void ReportBytesSoFar(DownloadUserData* record, const RunningJob* job, double done) {
+    const bool bodyFlows = job != nullptr ? done != job->firstDone : done > 0;
+    if (!bodyFlows || record->removed.load()) return;
+    QueueCellRefresh(record, KbGridCellRenderCommandEvent::kProgress,
+                     TWGetFormatSizeFromBytes(WholeBytes(done)), 0);
+}
+
+// The library has written the whole file: the task is finished, also when a
+// pause came after the hook's last call. A deleted task gets nothing, and
+// while the program closes only the store hears of it.
+void FinishTask(DownloadUserData* record) {
+    if (record->removed.load()) return;
+    record->SetStatus(kDownloadFinished);
+    StoreProgress(record, wxT("100:Finished"));
+    if (kConvertBreakForClose.load()) return;
+    QueueCellRefresh(record, KbGridCellRenderCommandEvent::kFinished, wxT("Finished"), 100);
+    WriteMsgToLogFile(wxT("Finished"), wxEmptyString, 0);
+}
 
 }  // namespace
 
@@ -99,6 +133,12 @@ void ZARODIVORUZAZ_DoMenuConvert(void* userData) {
     FreeJobProxyData(proxy);
     tRunningJob = nullptr;
 
+    // Only the library's result says that the file is complete: a last write
+    // that fails after the last byte arrived is a failure like any other.
+    if (result == CLIPCORE_DOWNLOAD_DONE) {
+        FinishTask(record);
+        return;
+    }
     if (kConvertBreakForClose.load()) return;
     // A job stopped by a pause ends as paused even when the task was resumed
     // before it got here: it did not fail, and the resume's own job follows.
@@ -106,41 +146,51 @@ void ZARODIVORUZAZ_DoMenuConvert(void* userData) {
         HandleStopConvert(record);
         return;
     }
-    if (result != CLIPCORE_DOWNLOAD_DONE) {
-        WriteMsgToLogFile(wxT("Fail"), wxEmptyString, result);
-        QueueCellRefresh(record, KbGridCellRenderCommandEvent::kFailed, wxEmptyString, 0);
-        return;
-    }
-    WriteMsgToLogFile(wxT("Finished"), wxEmptyString, 0);
+    WriteMsgToLogFile(wxT("Fail"), wxEmptyString, result);
+    QueueCellRefresh(record, KbGridCellRenderCommandEvent::kFailed, wxEmptyString, 0);
 }
 
 int ZarodIvoruzazDoProgress(void* userData, double done, double total, int /*reserved*/) {
     auto* record = static_cast<DownloadUserData*>(userData);
-    if (record == nullptr || !(total > 0)) return 0;
+    if (record == nullptr) return 0;
+    RunningJob* job = JobOf(record);
+    if (job != nullptr && job->firstDone < 0) job->firstDone = done;
+    const bool sizeKnown = total > 0;
 
-    int percent = static_cast<int>(100.0 * done / total);
+    int percent = sizeKnown ? static_cast<int>(100.0 * done / total) : 0;
     if (percent < 0) percent = 0;
     if (percent > 100) percent = 100;
 
+    // The stop flags come first, in every call: while connecting, while
+    // waiting for the answer and while a body of unknown length arrives, a
+    // pause, a delete or the close reach the transfer within the library's
+    // next call. Only a file whose every byte has arrived is let through, so
+    // that it ends finished.
     const bool closing = kConvertBreakForClose.load();
-    if (closing || record->GetStatus() == kDownloadPause) {
-        const wxString text = wxString::Format(wxT("%d:"), percent) +
-                              TWGetFormatSizeFromBytes(WholeBytes(done)) + wxT(" / ") +
-                              TWGetFormatSizeFromBytes(WholeBytes(total));
-        StoreProgress(record, text);
-        if (!closing && tRunningJob != nullptr && tRunningJob->record == record) {
-            tRunningJob->stoppedForPause = true;
+    const bool complete = job != nullptr && job->lastByteArrived;
+    if (!complete && (closing || record->GetStatus() == kDownloadPause)) {
+        // Without a size there is nothing truer to store than what the store
+        // already holds (the progress of the last pause, or nothing).
+        if (sizeKnown) {
+            StoreProgress(record, wxString::Format(wxT("%d:"), percent) +
+                                      TWGetFormatSizeFromBytes(WholeBytes(done)) + wxT(" / ") +
+                                      TWGetFormatSizeFromBytes(WholeBytes(total)));
         }
+        if (!closing && job != nullptr) job->stoppedForPause = true;
         return -1;
     }
 
-    // The transfer library may report the last byte more than once; the
-    // file is finished, stored and shown as such only the first time.
-    RunningJob* job =
-        tRunningJob != nullptr && tRunningJob->record == record ? tRunningJob : nullptr;
-    if (done == total && job != nullptr) {
-        if (job->finishReported) return 0;
-        job->finishReported = true;
+    if (!sizeKnown) {
+        ReportBytesSoFar(record, job, done);
+        return 0;
+    }
+
+    // The transfer library may report the last byte more than once; it is
+    // shown once. The task is finished by the job, once the library says
+    // that the file is written.
+    if (done >= total && job != nullptr) {
+        if (job->lastByteArrived) return 0;
+        job->lastByteArrived = true;
     }
 
     // Rate sample: taken at the first report, renewed once a second or more
@@ -162,16 +212,6 @@ int ZarodIvoruzazDoProgress(void* userData, double done, double total, int /*res
                           TWGetFormatSizeFromBytes(WholeBytes(total)) + record->GetSpeedText();
     if (!record->removed.load()) {
         QueueCellRefresh(record, KbGridCellRenderCommandEvent::kProgress, text, percent);
-    }
-
-    if (done == total) {
-        if (!record->removed.load()) {
-            QueueCellRefresh(record, KbGridCellRenderCommandEvent::kFinished, wxT("Finished"),
-                             percent);
-        }
-        // The file is complete: finished even if a pause arrived a moment ago.
-        record->SetStatus(kDownloadFinished);
-        StoreProgress(record, wxT("100:Finished"));
     }
     return 0;
 }

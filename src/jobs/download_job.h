@@ -3,7 +3,9 @@
 // library, reports progress, rate and remaining time to the task's progress
 // cell, records the task's progress in the store and ends finished, failed or
 // paused. A pause or the program's close is an abort at the next progress
-// report; a later start resumes from the bytes already in the file.
+// report; a later start resumes from the bytes already in the file. A task is
+// finished (status, store, finished cell) only when the library says that the
+// whole file is written.
 #include <wx/string.h>
 
 #include <cstdint>
@@ -15,7 +17,9 @@ class DownloadUserData;
 void ZARODIVORUZAZ_DoMenuConvert(void* userData);
 
 // The library's progress hook for a download; `userData` is the task record.
-// Returns -1 to abort (pause or close), 0 to go on.
+// Returns -1 to abort (pause or close), 0 to go on. A total of 0 means that the
+// size is not known yet: the stop flags still act, nothing is stored for a
+// stop, and the cell shows the bytes that have arrived (at 0 %).
 int ZarodIvoruzazDoProgress(void* userData, double done, double total, int reserved);
 
 // Queues the paused state to the task's cell, unless the task was removed.

@@ -5,7 +5,8 @@
 class DownloadUserData;
 
 // All downloads run here. Starts without workers; the main frame sizes it
-// (5, then the user's maximum) and waits for it when it closes.
+// (the stored maximum at start, then whatever the user confirms) and waits
+// for it when it closes.
 extern thread_pool kDownloadThreadPool;
 
 // The download job that every pool task calls; set by the main frame before

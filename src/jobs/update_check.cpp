@@ -6,18 +6,21 @@
 #include <wx/arrstr.h>
 #include <wx/window.h>
 
+#include <atomic>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <set>
 #include <string>
 
+#include "clipcore/curl_proxy.h"
 #include "src/foundation/app_util.h"
 #include "src/foundation/custom_events.h"
 #include "src/foundation/domain_config.h"
 #include "src/foundation/domain_option.h"
 #include "src/foundation/task_thread.h"
-#include "clipcore/curl_proxy.h"
 #include "src/jobs/job_proxy.h"
 #include "src/jobs/job_thread_start.h"
 
@@ -160,9 +163,18 @@ void DeliverResult(const char* target, const wxString& version) {
     });
 }
 
+// The transfer's progress hook: a check that exit cancelled ends at
+// libcurl's next call (about once a second also while nothing arrives).
+int AbortWhenCancelled(void* cancelled, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+    return static_cast<const std::atomic<bool>*>(cancelled)->load() ? 1 : 0;
+}
+
 // Fetches the reply; false (and nothing sent) when the handle cannot be made,
-// an option is refused or the saved proxy cannot be applied.
-bool FetchReply(const std::string& url, std::string& reply) {
+// an option is refused or the proxy cannot be applied. Only the proxy's
+// address and port are used: the check never sends proxy credentials.
+bool FetchReply(const std::string& url, const std::string& proxyAddress,
+                const std::string& proxyPort, const std::atomic<bool>* cancelled,
+                std::string& reply) {
     CURL* handle = curl_easy_init();
     if (handle == nullptr) return false;
 
@@ -179,16 +191,17 @@ bool FetchReply(const std::string& url, std::string& reply) {
         curl_easy_setopt(handle, CURLOPT_LOW_SPEED_LIMIT, 1L) == CURLE_OK &&
         curl_easy_setopt(handle, CURLOPT_LOW_SPEED_TIME, limits.lowSpeedSeconds) == CURLE_OK &&
         curl_easy_setopt(handle, CURLOPT_TIMEOUT, limits.totalSeconds) == CURLE_OK;
+    if (ok && cancelled != nullptr) {
+        ok = curl_easy_setopt(handle, CURLOPT_NOPROGRESS, 0L) == CURLE_OK &&
+             curl_easy_setopt(handle, CURLOPT_XFERINFOFUNCTION, AbortWhenCancelled) == CURLE_OK &&
+             curl_easy_setopt(handle, CURLOPT_XFERINFODATA, cancelled) == CURLE_OK;
+    }
 
-    // The check never sends proxy credentials: only address and port.
-    const ProxyInfo saved = kConfig != nullptr ? kConfig->GetLastProxy() : ProxyInfo();
-    const wxCharBuffer address = saved.address.ToAscii();
-    const wxCharBuffer port = saved.port.ToAscii();
     ProxyData proxy{};
     proxy.type = 1;
-    proxy.address = strdup(address.data() != nullptr ? address.data() : "");
-    proxy.port = strdup(port.data() != nullptr ? port.data() : "");
-    if (ok && !saved.port.empty()) {
+    proxy.address = strdup(proxyAddress.c_str());
+    proxy.port = strdup(proxyPort.c_str());
+    if (ok && !proxyPort.empty()) {
         // A port without an address applies nothing: then no request at all.
         ok = ApplyCurlProxy(handle, &proxy);
     }
@@ -208,24 +221,95 @@ bool FetchReply(const std::string& url, std::string& reply) {
     return ok;
 }
 
-// The thread's user data when started by StartUpdateCheck: the target name
-// and whether the run hook delivered its result.
+// The saved proxy's address and port in their ASCII form; empty when there is
+// no store.
+void SavedProxy(std::string& address, std::string& port) {
+    const ProxyInfo saved = kConfig != nullptr ? kConfig->GetLastProxy() : ProxyInfo();
+    const wxCharBuffer a = saved.address.ToAscii();
+    const wxCharBuffer p = saved.port.ToAscii();
+    address = a.data() != nullptr ? a.data() : "";
+    port = p.data() != nullptr ? p.data() : "";
+}
+
+// The version published for this product at `url`, or empty.
+wxString CheckVersion(const std::string& url, const std::string& proxyAddress,
+                      const std::string& proxyPort, const std::atomic<bool>* cancelled) {
+    std::string reply;
+    if (!FetchReply(url, proxyAddress, proxyPort, cancelled, reply) || reply.empty()) {
+        return wxString();
+    }
+    return GetVersionNoFromBytes(reply, GetWholeProductAlias());
+}
+
+// One check started by StartUpdateCheck, with everything it needs taken from
+// the stores on the main thread when it starts: the application deletes the
+// stores at exit, maybe while the check still runs.
 struct UpdateCheckRun {
-    const char* target;
-    bool delivered = false;
+    const char* target = nullptr;
+    std::string url;
+    std::string proxyAddress;
+    std::string proxyPort;
+    std::atomic<bool> cancelled{false};  // set by exit
+    bool delivered = false;              // the checking thread's own
 };
+
+// The checks that run now. Exit cancels them and waits for them a bounded
+// time; a cancelled check delivers nothing, so no checking thread reaches for
+// the application object once exit has begun.
+class RunningChecks {
+  public:
+    void Add(UpdateCheckRun* run) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        runs_.insert(run);
+    }
+
+    // Delivers the run's result unless it was cancelled. The delivery happens
+    // under the lock that the cancel takes, so it is either before exit began
+    // or not at all.
+    void Deliver(UpdateCheckRun* run, const wxString& version) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        run->delivered = true;
+        if (!run->cancelled.load()) DeliverResult(run->target, version);
+    }
+
+    // The run's thread ends (or never started).
+    void Remove(UpdateCheckRun* run) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        runs_.erase(run);
+        ended_.notify_all();
+    }
+
+    bool CancelAndWait(std::chrono::milliseconds bound) {
+        std::unique_lock<std::mutex> lock(mutex_);
+        for (UpdateCheckRun* run : runs_) run->cancelled.store(true);
+        return ended_.wait_for(lock, bound, [this] { return runs_.empty(); });
+    }
+
+  private:
+    std::mutex mutex_;  // guards runs_ and every delivery of a run's result
+    std::condition_variable ended_;
+    std::set<UpdateCheckRun*> runs_;
+};
+
+// Never destroyed: a check that outlives exit's bounded wait still finds it.
+RunningChecks& Running() {
+    static auto* checks = new RunningChecks;
+    return *checks;
+}
 
 void RunUpdateCheck(void* user) {
     auto* run = static_cast<UpdateCheckRun*>(user);
-    DoGetVersionNoForUpdate(const_cast<char*>(run->target));
-    run->delivered = true;
+    const wxString version =
+        CheckVersion(run->url, run->proxyAddress, run->proxyPort, &run->cancelled);
+    Running().Deliver(run, version);
 }
 
 // Runs when the thread ends, or at once when it could not start: then the
 // check has failed, and the receiver still hears so.
 void EndUpdateCheck(void* user) {
     auto* run = static_cast<UpdateCheckRun*>(user);
-    if (!run->delivered) DeliverResult(run->target, wxString());
+    if (!run->delivered) Running().Deliver(run, wxString());
+    Running().Remove(run);
     delete run;
 }
 
@@ -246,16 +330,22 @@ void DoGetVersionNoForUpdate(void* user) {
     // kOption is read-only after start-up.
     const wxString url = kOption != nullptr ? kOption->updateUrl : wxString();
     const wxScopedCharBuffer urlBytes = url.utf8_str();
-
-    std::string reply;
-    wxString version;
-    if (FetchReply(std::string(urlBytes.data(), urlBytes.length()), reply) && !reply.empty()) {
-        version = GetVersionNoFromBytes(reply, GetWholeProductAlias());
-    }
-    DeliverResult(target, version);
+    std::string address;
+    std::string port;
+    SavedProxy(address, port);
+    DeliverResult(target, CheckVersion(std::string(urlBytes.data(), urlBytes.length()), address,
+                                       port, nullptr));
 }
 
 bool StartUpdateCheck(const char* target) {
-    auto* run = new UpdateCheckRun{target};
+    auto* run = new UpdateCheckRun;
+    run->target = target;
+    const wxString url = kOption != nullptr ? kOption->updateUrl : wxString();
+    const wxScopedCharBuffer urlBytes = url.utf8_str();
+    run->url.assign(urlBytes.data(), urlBytes.length());
+    SavedProxy(run->proxyAddress, run->proxyPort);
+    Running().Add(run);
     return StartJobThread(new TaskThread(run, RunUpdateCheck, nullptr, EndUpdateCheck));
 }
+
+bool EndUpdateChecks(std::chrono::milliseconds bound) { return Running().CancelAndWait(bound); }

@@ -4,23 +4,36 @@
 
 #include <wx/string.h>
 
+#include <chrono>
 #include <cstddef>
 #include <string>
 
-// Starts one update check on a task thread. `target` names the receiver of
-// the result and must live for the whole run (a literal): "process" sends it
-// to the update progress dialog (window 1008), "winmain" to window 2002, any
-// other text (the start-up check passes "macmain") to the application's top
-// window. The result is a wxEVT_CHECK_FOR_UPDATE command event with id 0
-// whose string is the latest version of this product, or empty when the check
-// failed. Exactly one result is delivered, also when the thread cannot start.
-// Returns false in that case.
+// Starts one update check on a task thread; call it on the main thread. The
+// update address and the saved proxy are read here, so the check never
+// touches the stores. `target` names the receiver of the result and must live
+// for the whole run (a literal): "process" sends it to the update progress
+// dialog (window 1008), "winmain" to window 2002, any other text (the start-up
+// check passes "macmain") to the application's top window. The result is a
+// wxEVT_CHECK_FOR_UPDATE command event with id 0 whose string is the latest
+// version of this product, or empty when the check failed. Exactly one result
+// is delivered, also when the thread cannot start (then false comes back),
+// unless EndUpdateChecks cancelled the check first.
 bool StartUpdateCheck(const char* target);
 
-// The run hook: `user` is the target name (const char*). Fetches the update
-// reply, reads the version and hands the result to the main thread, which
-// finds the receiver and queues the event to it; a receiver that no longer
-// exists drops it.
+// For the program's exit: cancels every check that StartUpdateCheck started
+// and that still runs, and waits up to `bound` for them to end (a cancelled
+// transfer ends at libcurl's next progress call, about a second). A cancelled
+// check delivers nothing, so once this returns no checking thread uses the
+// application object. True when every check has ended.
+bool EndUpdateChecks(std::chrono::milliseconds bound);
+// The bound the program's exit gives them.
+constexpr std::chrono::milliseconds kUpdateCheckExitWait{2000};
+
+// A run hook that does the whole check on the calling thread: `user` is the
+// target name (const char*). Reads the update address and the saved proxy
+// from the stores, fetches the update reply, reads the version and hands the
+// result to the main thread, which finds the receiver and queues the event to
+// it; a receiver that no longer exists drops it.
 void DoGetVersionNoForUpdate(void* user);
 
 // The version of `name` in a reply given as its raw bytes (any encoding the

@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 #include <wx/filefn.h>
 
+#include <chrono>
+#include <cstdio>
+#include <memory>
 #include <regex>
 
 #include "src/foundation/custom_events.h"
@@ -141,6 +144,66 @@ TEST_F(DownloadJobTest, CompleteFileEndsFinishedWithStoreAndLog) {
         << folders.LogText();
 }
 
+TEST_F(DownloadJobTest, FileOfUnknownLengthEndsFinished) {
+    // The answer never announces the size: the library's result alone says
+    // that the file is complete.
+    const struct {
+        const char* name;
+        testsupport::Framing framing;
+    } cases[] = {{"chunked", testsupport::Framing::kChunked},
+                 {"ended by closing the connection", testsupport::Framing::kClose}};
+    const uint64_t size = 300000;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        wxRemoveFile(OutputFile());
+        owner->cells.clear();
+        record.SetStatus(kDownloading);
+        kConfig->SetLastProcess("", 0);
+        FakeResponse unknown = FakeResponse::Generated(size);
+        unknown.framing = c.framing;
+        net.Serve(kMediaHost, kMediaPath, unknown);
+        Download();
+
+        EXPECT_EQ(jobtest::ReadFile(OutputFile()), testsupport::GeneratedBody(0, size));
+        EXPECT_EQ(States().back(), KbGridCellRenderCommandEvent::kFinished);
+        int finished = 0;
+        for (const auto& cell : owner->cells) {
+            finished += cell.state == KbGridCellRenderCommandEvent::kFinished;
+        }
+        EXPECT_EQ(finished, 1);
+        EXPECT_EQ(owner->cells.back().text, "Finished");
+        EXPECT_EQ(owner->cells.back().percent, 100);
+        EXPECT_EQ(record.GetStatus(), kDownloadFinished);
+        EXPECT_EQ(folders.StoredProcess(0), "100:Finished");
+    }
+    EXPECT_TRUE(std::regex_match(
+        folders.LogText(), std::regex("(# \\d\\d:\\d\\d:\\d\\d Finished \\[\\] \\[0\\]\n){2}")))
+        << folders.LogText();
+}
+
+TEST_F(DownloadJobTest, LastWriteThatFailsEndsFailedAndNothingIsStoredAsFinished) {
+    // Every byte arrives, and the file cannot take them: a device that is
+    // always full fails the write when the library writes its last buffer.
+    std::FILE* full = std::fopen("/dev/full", "ab+");
+    if (full == nullptr) GTEST_SKIP() << "no /dev/full to write to";
+    std::fclose(full);
+    record.outputDir = "/dev";
+    record.name = "full";
+    record.type = "";
+    record.suffix = "";
+    net.Serve(kMediaHost, kMediaPath, FakeResponse::Generated(1000));
+    Download();
+
+    ASSERT_FALSE(owner->cells.empty());
+    for (const auto& c : owner->cells) EXPECT_NE(c.state, KbGridCellRenderCommandEvent::kFinished);
+    EXPECT_EQ(owner->cells.back().state, KbGridCellRenderCommandEvent::kFailed);
+    EXPECT_EQ(record.GetStatus(), kDownloading);
+    EXPECT_EQ(folders.StoredProcess(0), "");
+    EXPECT_TRUE(std::regex_match(folders.LogText(),
+                                 std::regex("# \\d\\d:\\d\\d:\\d\\d Fail \\[\\] \\[2\\]\n")))
+        << folders.LogText();
+}
+
 TEST_F(DownloadJobTest, BrokenConnectionEndsFailedAndKeepsStatus) {
     FakeResponse cut = FakeResponse::Generated(300000);
     cut.dropAfterBytes = 100000;
@@ -243,16 +306,127 @@ TEST_F(DownloadJobTest, CloseStoresProgressWithoutReportOrLog) {
     EXPECT_EQ(record.GetStatus(), kDownloading);
 }
 
-TEST_F(DownloadJobTest, TaskPausedWhileQueuedStoresProgressAtFirstReport) {
+TEST_F(DownloadJobTest, PauseDeleteAndCloseReachADownloadWhereverItHangs) {
+    // Connecting, waiting for the answer or in a body that stopped: the
+    // library asks the hook about once a second all the same, and each stop
+    // ends the job there. The deadline is only there so that a job the stop
+    // does not reach (it would wait for the library's own 20 s and 60 s
+    // limits) cannot hang the test; the times are printed, not judged.
+    enum Hang { kTcpConnect, kProxyConnect, kAnswer, kChunkedBody, kSizedBody };
+    enum Stop { kPause, kDelete, kClose };
+    const char* const hangNames[] = {"TCP connect never completes",
+                                     "proxy never answers its CONNECT", "server never answers",
+                                     "chunked body stalls", "body of known length stalls"};
+    const char* const stopNames[] = {"pause", "delete", "close"};
+    constexpr uint64_t kSize = 400000;
+    constexpr int64_t kStallAt = 60000;
+    const auto deadline = std::chrono::seconds(15);
+    for (Hang hang : {kTcpConnect, kProxyConnect, kAnswer, kChunkedBody, kSizedBody}) {
+        for (Stop stop : {kPause, kDelete, kClose}) {
+            SCOPED_TRACE(std::string(hangNames[hang]) + ", " + stopNames[stop]);
+            wxRemoveFile(OutputFile());
+            owner->cells.clear();
+            record.removed = false;
+            record.SetStatus(kDownloading);
+            kConvertBreakForClose = false;
+            kConfig->SetLastProcess("", 0);
+            net.StallConnects(hang == kProxyConnect);
+            net.ClearRequests();
+
+            std::unique_ptr<testsupport::UnansweredPort> unanswered;
+            ProxyInfo proxy;
+            if (hang == kTcpConnect) {
+                unanswered = std::make_unique<testsupport::UnansweredPort>();
+                record.mediaUrl =
+                    wxString::Format("http://127.0.0.1:%d%s", unanswered->Port(), kMediaPath);
+            } else {
+                record.mediaUrl = wxString("http://") + kMediaHost + kMediaPath;
+                proxy.address = "127.0.0.1";
+                proxy.port = std::to_string(net.Port());
+            }
+            kConfig->SetLastProxy(proxy);
+            FakeResponse response = FakeResponse::Generated(kSize);
+            response.neverAnswer = hang == kAnswer;
+            if (hang == kChunkedBody) response.framing = testsupport::Framing::kChunked;
+            if (hang == kChunkedBody || hang == kSizedBody) response.stallAfterBytes = kStallAt;
+            net.Serve(kMediaHost, kMediaPath, response);
+
+            ScheduleDownload(&record);
+            const bool hung = testsupport::WaitFor([&] {
+                switch (hang) {
+                    case kTcpConnect:
+                        return IsDownloadJobRunning(&record);
+                    case kProxyConnect:
+                        return !net.Requests().empty();
+                    case kAnswer:
+                        return !net.HttpRequests().empty();
+                    default:  // body bytes have been reported
+                        return !owner->cells.empty();
+                }
+            });
+            ASSERT_TRUE(hung);
+            testsupport::Settle(1200);  // hung for a while, not just begun
+            ASSERT_TRUE(IsDownloadJobRunning(&record));
+            const size_t cellsBefore = owner->cells.size();
+
+            const auto start = std::chrono::steady_clock::now();
+            switch (stop) {
+                case kPause:
+                    record.SetStatus(kDownloadPause);
+                    break;
+                case kDelete:
+                    record.removed = true;
+                    record.SetStatus(kDownloadPause);
+                    break;
+                case kClose:
+                    kConvertBreakForClose = true;
+                    break;
+            }
+            const bool ended =
+                testsupport::WaitFor([&] { return !IsDownloadJobRunning(&record); },
+                                     static_cast<int>(std::chrono::milliseconds(deadline).count()));
+            const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(
+                std::chrono::steady_clock::now() - start);
+            std::printf("%s, %s: the job ended %lld ms after the stop\n", hangNames[hang],
+                        stopNames[stop], static_cast<long long>(took.count()));
+            EXPECT_TRUE(ended) << "still running " << deadline.count() << " s after the stop";
+            ASSERT_TRUE(WaitForJobEnd());
+
+            std::vector<int> after;
+            for (size_t i = cellsBefore; i < owner->cells.size(); ++i) {
+                after.push_back(owner->cells[i].state);
+            }
+            if (stop == kPause) {
+                EXPECT_EQ(after, std::vector<int>{KbGridCellRenderCommandEvent::kPaused});
+            } else {
+                EXPECT_TRUE(after.empty());
+            }
+            // Only a size that is known gives a progress to store.
+            const wxString stored = folders.StoredProcess(0);
+            if (hang == kSizedBody && stop != kDelete) {
+                EXPECT_TRUE(stored.EndsWith(" / 390.6KB")) << stored;
+            } else {
+                EXPECT_EQ(stored, "");
+            }
+            EXPECT_EQ(folders.LogText(), "");
+        }
+    }
+    net.StallConnects(false);
+}
+
+TEST_F(DownloadJobTest, TaskPausedWhileQueuedStopsAtFirstReportAndKeepsItsStoredProgress) {
     // A pause made while the job still waits in the queue takes effect at the
-    // job's first report.
+    // job's first report, which comes while connecting, before any size is
+    // known: the progress stored at the task's last pause stays as it was.
     net.Serve(kMediaHost, kMediaPath, FakeResponse::Generated(400000));
+    kConfig->SetLastProcess("42:164.1KB / 390.6KB", 0);
     record.SetStatus(kDownloadPause);
     Download();
 
     EXPECT_EQ(States(), std::vector<int>{KbGridCellRenderCommandEvent::kPaused});
-    const std::string stored = folders.StoredProcess(0).utf8_string();
-    EXPECT_TRUE(std::regex_match(stored, std::regex("\\d+:\\d+\\.\\dK?B / 390\\.6KB"))) << stored;
+    EXPECT_EQ(folders.StoredProcess(0), "42:164.1KB / 390.6KB");
+    EXPECT_EQ(folders.LogText(), "");
+    EXPECT_EQ(record.GetStatus(), kDownloadPause);
 }
 
 }  // namespace

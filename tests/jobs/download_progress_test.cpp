@@ -120,18 +120,18 @@ TEST_F(DownloadProgressTest, RateOfFileBeyondFourGiB) {
     EXPECT_EQ(OnlyText(), "3.0GB / 5.0GB, 2.0MB/s, 17 minutes remaining");
 }
 
-TEST_F(DownloadProgressTest, LastByteReportsProgressThenFinished) {
+TEST_F(DownloadProgressTest, LastByteIsReportedAsProgressOnlyTheJobFinishesTheTask) {
+    // The file is finished only once the library says it is written (the
+    // job's end); the last byte alone is progress.
     gNow = 9000;
     EXPECT_EQ(ZarodIvoruzazDoProgress(&record, 2 * MiB, 2 * MiB, 0), 0);
     const auto cells = Cells();
-    ASSERT_EQ(cells.size(), 2u);
+    ASSERT_EQ(cells.size(), 1u);
     EXPECT_EQ(cells[0].state, KbGridCellRenderCommandEvent::kProgress);
     EXPECT_EQ(cells[0].percent, 100);
-    EXPECT_EQ(cells[1].state, KbGridCellRenderCommandEvent::kFinished);
-    EXPECT_EQ(cells[1].text, "Finished");
-    EXPECT_EQ(cells[1].percent, 100);
-    EXPECT_EQ(record.GetStatus(), kDownloadFinished);
-    EXPECT_EQ(folders.StoredProcess(0), "100:Finished");
+    EXPECT_EQ(cells[0].text, "2.0MB / 2.0MB");
+    EXPECT_EQ(record.GetStatus(), kDownloading);
+    EXPECT_EQ(folders.StoredProcess(0), "");
 }
 
 TEST_F(DownloadProgressTest, PauseStoresPercentAndSizesAndAborts) {
@@ -165,6 +165,53 @@ TEST_F(DownloadProgressTest, CloseFlagStoresProgressAndAborts) {
     EXPECT_EQ(folders.StoredProcess(0), "75:3.0MB / 4.0MB");
     EXPECT_TRUE(Cells().empty());
     EXPECT_EQ(record.GetStatus(), kDownloading);
+}
+
+TEST_F(DownloadProgressTest, StopFlagsActWhileTheSizeIsUnknownAndKeepTheStoredProgress) {
+    // Connecting, waiting for the answer or a body of unknown length: the
+    // library reports a total of 0, and every stop still aborts at once.
+    struct Case {
+        const char* name;
+        bool pause;
+        bool close;
+        bool removed;
+        double done;
+    };
+    const Case cases[] = {
+        {"pause while connecting", true, false, false, 0},
+        {"pause of a resumed task before the answer", true, false, false, 84 * MiB},
+        {"pause in a body of unknown length", true, false, false, 3 * MiB},
+        {"close while connecting", false, true, false, 0},
+        {"close in a body of unknown length", false, true, false, 3 * MiB},
+        {"delete while connecting", true, false, true, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        kConfig->SetLastProcess("42:84.0MB / 200.0MB", 0);
+        record.SetStatus(c.pause ? kDownloadPause : kDownloading);
+        record.removed = c.removed;
+        kConvertBreakForClose = c.close;
+        EXPECT_EQ(ZarodIvoruzazDoProgress(&record, c.done, 0, 0), -1);
+        EXPECT_EQ(folders.StoredProcess(0), "42:84.0MB / 200.0MB");
+        EXPECT_TRUE(Cells().empty());
+    }
+}
+
+TEST_F(DownloadProgressTest, WhileTheSizeIsUnknownTheCellShowsTheBytesSoFar) {
+    gNow = 3000;
+    EXPECT_EQ(ZarodIvoruzazDoProgress(&record, 0, 0, 0), 0);
+    EXPECT_TRUE(Cells().empty()) << "nothing has arrived yet";
+
+    EXPECT_EQ(ZarodIvoruzazDoProgress(&record, 1.5 * MiB, 0, 0), 0);
+    const auto cells = Cells();
+    ASSERT_EQ(cells.size(), 1u);
+    EXPECT_EQ(cells[0].state, KbGridCellRenderCommandEvent::kProgress);
+    EXPECT_EQ(cells[0].text, "1.5MB");
+    EXPECT_EQ(cells[0].percent, 0);
+    EXPECT_EQ(record.GetStatus(), kDownloading);
+    EXPECT_EQ(folders.StoredProcess(0), "");
+    // No rate sample is taken without a size to go with it.
+    EXPECT_EQ(record.GetLastSample().time, 0);
 }
 
 TEST_F(DownloadProgressTest, PausedStateIsReportedOnlyForTasksNotRemoved) {

@@ -27,3 +27,7 @@ clip_add_gui_test(jobs_download_job_test
 clip_add_test(jobs_events_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/job_events_test.cpp
   LIBS clipapp_jobs)
+clip_add_gui_test(jobs_download_outcome_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/download_job_outcome_test.cpp
+          ${CMAKE_CURRENT_LIST_DIR}/job_test_support.cpp
+  LIBS clipapp_jobs)

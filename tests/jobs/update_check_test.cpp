@@ -9,6 +9,9 @@
 #include <unistd.h>
 #include <wx/app.h>
 
+#include <chrono>
+#include <cstdio>
+
 #include "src/foundation/domain_option.h"
 #include "src/foundation/task_thread.h"
 #include "src/jobs/job_thread_start.h"
@@ -57,6 +60,13 @@ class SilentServer {
 bool FailToStart(TaskThread* thread) {
     delete thread;  // what a thread that the system refuses does
     return false;
+}
+
+// A thread that starts only when the test says so.
+TaskThread* gHeldThread = nullptr;
+bool HoldBack(TaskThread* thread) {
+    gHeldThread = thread;
+    return true;
 }
 
 class UpdateCheckTest : public testing::Test {
@@ -203,6 +213,58 @@ TEST_F(UpdateCheckTest, StalledServerEndsInFailedCheck) {
     limits.totalSeconds = 4;
     SetUpdateCheckLimits(limits);
     EXPECT_EQ(Check("process", dialog), "");
+}
+
+TEST_F(UpdateCheckTest, ACheckUsesWhatItWasGivenAtItsStartWhenTheStoresGoFirst) {
+    // The window closes before the check's thread runs: the application's
+    // exit deletes the stores, and the check still fetches from the address
+    // and through the proxy that were saved when it started.
+    SetJobThreadStarter(&HoldBack);
+    gHeldThread = nullptr;
+    ASSERT_TRUE(StartUpdateCheck("process"));
+    ASSERT_NE(gHeldThread, nullptr);
+    delete kOption;
+    kOption = nullptr;
+    DomainConfig* config = kConfig;
+    kConfig = nullptr;
+
+    const size_t before = dialog->updateResults.size();
+    ASSERT_EQ(gHeldThread->Execute(), wxTHREAD_NO_ERROR);
+    EXPECT_TRUE(
+        testsupport::WaitFor([&] { return dialog->updateResults.size() == before + 1; }, 30000));
+    kConfig = config;
+    EXPECT_EQ(dialog->updateResults, std::vector<wxString>{"2.3"});
+    const auto requests = net.HttpRequests();
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].Path(), kUpdatePath);
+    EXPECT_EQ(requests[0].via, testsupport::Via::kConnect);
+}
+
+TEST_F(UpdateCheckTest, ExitEndsAStalledCheckWithinItsBoundAndDropsItsResult) {
+    // The start-up check hangs on a server that never answers while the user
+    // closes the program; the application object must not be reached for
+    // after exit began.
+    SilentServer silent;
+    kOption->updateUrl = wxString::Format("http://127.0.0.1:%d%s", silent.port(), kUpdatePath);
+    SetProxy("", "");
+    ASSERT_TRUE(StartUpdateCheck("process"));
+    testsupport::Settle(300);  // connected and waiting for the answer
+
+    const auto start = std::chrono::steady_clock::now();
+    // A generous bound: the time it takes is printed, not judged.
+    EXPECT_TRUE(EndUpdateChecks(std::chrono::seconds(10)));
+    const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(
+        std::chrono::steady_clock::now() - start);
+    std::printf("a stalled update check ended %lld ms after exit began\n",
+                static_cast<long long>(took.count()));
+    testsupport::Settle(300);
+    EXPECT_TRUE(dialog->updateResults.empty());
+    EXPECT_TRUE(top->updateResults.empty());
+
+    // Checks started afterwards run as before.
+    kOption->updateUrl = wxString("http://") + kUpdateHost + kUpdatePath;
+    SetProxy("127.0.0.1", std::to_string(net.Port()));
+    EXPECT_EQ(Check("process", dialog), "2.3");
 }
 
 TEST_F(UpdateCheckTest, CheckWhoseThreadCannotStartStillReports) {

@@ -142,6 +142,9 @@ bool MainApp::OnInit() {
 }
 
 int MainApp::OnExit() {
+    // No update check may deliver once the application object goes; the main
+    // frame's destruction has normally ended them already.
+    EndUpdateChecks(kUpdateCheckExitWait);
     CloseProgramStores();
     return 0;
 }

@@ -7,6 +7,7 @@
 #include <wx/msgdlg.h>
 #include <wx/sizer.h>
 
+#include <algorithm>
 #include <memory>
 
 #include "src/foundation/app_util.h"
@@ -18,6 +19,7 @@
 #include "src/jobs/download_job.h"
 #include "src/jobs/download_pool.h"
 #include "src/jobs/job_states.h"
+#include "src/jobs/update_check.h"
 #include "src/window/base/pv_piece_window.h"
 #include "src/window/toplevel/download_radio_bar.h"
 #include "src/window/toplevel/kb_about_dialog.h"
@@ -51,8 +53,18 @@ enum MenuId {
     kAboutId = 5014,
 };
 
-constexpr int kPoolWorkers = 5;
 constexpr long kChildStyle = wxTAB_TRAVERSAL | wxBORDER_NONE;
+
+// The user's limit of simultaneous downloads holds from the start, not only
+// once the System Settings dialog is confirmed: the pool gets the stored
+// maximum (within the dialog's 1 to 10), 5 when none is stored.
+std::size_t StartupPoolSize() {
+    constexpr int kDefaultWorkers = 5;
+    constexpr int kMostWorkers = 10;
+    const int stored = kConfig != nullptr ? kConfig->GetLastTaskNum() : 0;
+    if (stored < 1) return kDefaultWorkers;
+    return static_cast<std::size_t>(std::min(stored, kMostWorkers));
+}
 
 // A copy of one layout rectangle: every lookup refills the store's one
 // rectangle, so it is read out at once. The areas cut their pieces out of the
@@ -140,11 +152,17 @@ void MainFramePdf::OnAboutActivate(wxCommandEvent&) { ShowAboutBox(); }
 
 MainFrameZARODIVORUZAZ::MainFrameZARODIVORUZAZ() { kDownloadService = CreateClipcoreService(); }
 
-MainFrameZARODIVORUZAZ::~MainFrameZARODIVORUZAZ() { FreeClipcoreService(kDownloadService); }
+MainFrameZARODIVORUZAZ::~MainFrameZARODIVORUZAZ() {
+    // The update check's transfer rests on the transfer library's global
+    // set-up, which goes with the service table: a check still running (a
+    // stalled server) is cancelled and waited for first, within a bound.
+    EndUpdateChecks(kUpdateCheckExitWait);
+    FreeClipcoreService(kDownloadService);
+}
 
 bool MainFrameZARODIVORUZAZ::Create(int id, const wxString& title, const wxPoint&, const wxSize&) {
     _DoMenuConvert = ZARODIVORUZAZ_DoMenuConvert;
-    kDownloadThreadPool.size_controller().resize(kPoolWorkers);
+    kDownloadThreadPool.size_controller().resize(StartupPoolSize());
 
     std::unique_ptr<wxBitmap> picture(
         ImageUtil::GetBitmapResourceP("image/base/background.png", wxBITMAP_TYPE_PNG));

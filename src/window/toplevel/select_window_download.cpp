@@ -321,9 +321,11 @@ void SelectWindowDOWNLOAD::EnableMenuItem() {
 }
 
 int SelectWindowDOWNLOAD::CountDownloading() const {
-    return static_cast<int>(std::count_if(rows.begin(), rows.end(), [](DownloadUserData* record) {
-        return record->GetStatus() == kDownloading;
-    }));
+    // A failed task keeps the status "Downloading", yet nothing runs for it.
+    return static_cast<int>(
+        std::count_if(rows.begin(), rows.end(), [this](DownloadUserData* record) {
+            return record->GetStatus() == kDownloading && !HasFailed(record);
+        }));
 }
 
 bool SelectWindowDOWNLOAD::IsOutputPathTaken(const wxString& path) const {

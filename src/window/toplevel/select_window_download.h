@@ -77,9 +77,10 @@ class SelectWindowDOWNLOAD : public SelectWindow, public RvoObserver {
     // The icon for a task's status word: Downloading, Finished, else paused.
     wxBitmap* StatusIcon(const wxString& status) const;
 
-    // The records in row order (the main frame's close check counts the
-    // downloading ones).
+    // The records in row order.
     const std::vector<DownloadUserData*>& GetRows() const { return rows; }
+    // The tasks whose download runs or waits in the pool: "Downloading" and
+    // not failed (the main frame's close asks only when there is one).
     int CountDownloading() const;
     GmGrid* GetGrid() const { return grid; }
     const VideoInfo& GetInfo() const { return info; }

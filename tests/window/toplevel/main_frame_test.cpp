@@ -13,6 +13,8 @@
 #include <wx/wfstream.h>
 #include <wx/zipstrm.h>
 
+#include <chrono>
+#include <cstdio>
 #include <functional>
 #include <string>
 #include <vector>
@@ -356,6 +358,81 @@ TEST(MainFrameStart, SavedTasksComeBackPausedOrFinishedAndNeverStartByThemselves
     EXPECT_EQ(apptest::StoredProcesses(run.configFile()).size(), cases.size());
 }
 
+TEST(MainFrameStart, TheStoredTaskLimitSizesTheDownloadPoolAtStart) {
+    struct Case {
+        const char* name;
+        const char* setting;  // the tasknum attribute as stored, or none
+        std::size_t workers;
+    };
+    const Case cases[] = {
+        {"a stored limit of 2", "tasknum=\"2\"", 2},
+        {"the largest limit", "tasknum=\"10\"", 10},
+        {"the default file's 5", "tasknum=\"5\"", 5},
+        {"no limit stored", "", 5},
+        {"no number", "tasknum=\"many\"", 5},
+        {"a limit beyond the dialog's range", "tasknum=\"40\"", 10},
+    };
+    testsupport::FakeNetwork net;
+    apptest::TempDir out;
+    std::vector<VideoInfo> tasks;
+    for (const char* name : {"one", "two", "three"}) {
+        VideoInfo t = Task(name, "1:1.0KB / 4.0MB", out.path());
+        testsupport::FakeResponse slow = testsupport::FakeResponse::Generated(4 * 1024 * 1024);
+        slow.bytesPerSecond = 64 * 1024;
+        net.ServePath("media.fixture.example", std::string("/") + name, slow);
+        tasks.push_back(t);
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ProgramRun run;
+        std::string config = ConfigText(out.path(), "127.0.0.1", std::to_string(net.Port()), tasks);
+        const std::string stock = "tasknum=\"5\"";
+        ASSERT_NE(config.find(stock), std::string::npos);
+        config.replace(config.find(stock), stock.size(), c.setting);
+        run.WriteConfig(config);
+        MainFrameZARODIVORUZAZ* frame = run.Start();
+        ASSERT_NE(frame, nullptr);
+        EXPECT_EQ(kDownloadThreadPool.size(), c.workers);
+        if (c.workers != 2) continue;
+
+        // Three tasks started at once: two download, the third waits.
+        net.ClearRequests();
+        SelectWindowDOWNLOAD* window = frame->GetTaskWindow();
+        wxCommandEvent startAll(wxEVT_MENU, 2019);
+        window->GetEventHandler()->ProcessEvent(startAll);
+        EXPECT_TRUE(testsupport::WaitFor([&] { return net.HttpRequests().size() >= 2; }));
+        testsupport::Settle(700);
+        EXPECT_EQ(net.HttpRequests().size(), 2u);
+        wxCommandEvent pauseAll(wxEVT_MENU, 2020);
+        window->GetEventHandler()->ProcessEvent(pauseAll);
+        EXPECT_TRUE(testsupport::WaitFor([] {
+            return kDownloadThreadPool.active() == 0 && kDownloadThreadPool.pending() == 0;
+        }));
+    }
+}
+
+TEST(MainFrameStart, ClosingWithOnlyFinishedAndFailedRowsAsksNothing) {
+    // A failed task keeps the status "Downloading", but nothing downloads.
+    testsupport::FakeNetwork net;
+    net.ServePath("media.fixture.example", "/broken", testsupport::FakeResponse::Error(404));
+    apptest::TempDir out;
+    ProgramRun run;
+    run.WriteConfig(
+        ConfigText(out.path(), "127.0.0.1", std::to_string(net.Port()),
+                   {Task("done", "100:Finished", out.path()), Task("broken", "", out.path())}));
+    MainFrameZARODIVORUZAZ* frame = run.Start();
+    ASSERT_NE(frame, nullptr);
+    SelectWindowDOWNLOAD* window = frame->GetTaskWindow();
+    window->GetGrid()->SelectRow(1);
+    wxCommandEvent start(wxEVT_MENU, 2014);
+    window->GetEventHandler()->ProcessEvent(start);
+    ASSERT_TRUE(testsupport::WaitFor([&] { return apptest::ProgressText(window, 1) == "Fail"; }));
+    ASSERT_EQ(window->GetRows()[1]->GetStatus(), kDownloading);
+    EXPECT_EQ(window->CountDownloading(), 0);
+    apptest::NoDialogExpected none;
+    EXPECT_TRUE(run.RequestClose());
+}
+
 // A running download for the close tests: a task added as "Downloading"
 // whose file the fake site sends slowly.
 class MainFrameClose : public testing::Test {
@@ -509,5 +586,43 @@ INSTANTIATE_TEST_SUITE_P(
                     QuitCase{"DownloadRunningAnswerOk", false, wxID_OK, true},
                     QuitCase{"NothingRunning", true, 0, true}),
     [](const testing::TestParamInfo<QuitCase>& info) { return info.param.name; });
+
+TEST(MainFrameStalledClose, OkEndsADownloadWhoseServerNeverAnswers) {
+    // The download waits for an answer that never comes, so the library has
+    // no size to report; the close still stops it at the library's next call
+    // (about a second) instead of at its own 60 s limit. The deadline only
+    // keeps the test from hanging; the time is printed, not judged.
+    testsupport::FakeNetwork net;
+    testsupport::FakeResponse silent = testsupport::FakeResponse::Generated(1000);
+    silent.neverAnswer = true;
+    net.ServePath("media.fixture.example", "/silent", silent);
+    apptest::TempDir out;
+    ProgramRun run;
+    run.WriteConfig(ConfigText(out.path(), "127.0.0.1", std::to_string(net.Port()),
+                               {Task("silent", "", out.path())}));
+    MainFrameZARODIVORUZAZ* frame = run.Start();
+    ASSERT_NE(frame, nullptr);
+    SelectWindowDOWNLOAD* window = frame->GetTaskWindow();
+    window->GetGrid()->SelectRow(0);
+    wxCommandEvent start(wxEVT_MENU, 2014);
+    window->GetEventHandler()->ProcessEvent(start);
+    ASSERT_TRUE(testsupport::WaitFor([&] { return !net.HttpRequests().empty(); }));
+    testsupport::Settle(1200);  // waiting for a while, not just begun
+
+    SeenMessage seen;
+    const auto ok = std::chrono::steady_clock::now();
+    wxTEST_DIALOG(frame->Close(false), ExpectMessage(wxID_OK, &seen));
+    const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(
+        std::chrono::steady_clock::now() - ok);
+    std::printf("closing with a download whose server never answers took %lld ms\n",
+                static_cast<long long>(took.count()));
+    EXPECT_TRUE(seen.shown);
+    EXPECT_LT(took.count(), 15000) << "ms from OK to the end of the close";
+    EXPECT_EQ(kDownloadThreadPool.active(), 0u);
+    ASSERT_TRUE(testsupport::WaitFor([&] { return !run.IsOpen(); }));
+    run.Finish();
+    // Nothing was known of the file: its stored progress stays as it was.
+    EXPECT_EQ(apptest::StoredProcesses(run.configFile()), std::vector<wxString>{""});
+}
 
 }  // namespace

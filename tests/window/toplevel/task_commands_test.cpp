@@ -7,6 +7,7 @@
 #include <wx/menu.h>
 #include <wx/uiaction.h>
 
+#include <algorithm>
 #include <atomic>
 #include <functional>
 #include <map>
@@ -15,10 +16,13 @@
 #include <vector>
 
 #include "src/foundation/app_util.h"
+#include "src/foundation/custom_events.h"
 #include "src/foundation/domain_config.h"
 #include "src/foundation/download_user_data.h"
+#include "src/foundation/file_util.h"
 #include "src/jobs/download_pool.h"
 #include "src/jobs/job_states.h"
+#include "src/jobs/kb_grid_cell_render_command_event.h"
 #include "src/window/base/gm_grid.h"
 #include "src/window/toplevel/main_frame.h"
 #include "src/window/toplevel/select_window_download.h"
@@ -321,6 +325,42 @@ TEST_F(TaskCommands, PauseThenStartCompletesTheFileByteForByte) {
         EXPECT_TRUE(FileComplete(c.name));
         EXPECT_EQ(apptest::StoredTasks(configFile)[0].Process, kFinished);
     }
+}
+
+TEST_F(TaskCommands, RapidPausesAndStartsNeverFailTheTaskAndEndWithTheWholeFile) {
+    // A dozen pause and start pairs a few milliseconds apart: every job that
+    // a pause stopped ends paused, never failed, and the last start completes
+    // the file.
+    ServeMedia("quick", 3 * 1024 * 1024 + 11, 768 * 1024);
+    apptest::ProgramRun run;
+    Start(run, {Task("quick", "", out.path())});
+    DownloadUserData* record = window->GetRows()[0];
+    std::vector<int> states;  // every cell state the window was sent
+    window->Bind(wxEventTypeTag<wxCommandEvent>(wxEVT_REFRESH_CELL), [&](wxCommandEvent& event) {
+        states.push_back(static_cast<KbGridCellRenderCommandEvent&>(event).state);
+        event.Skip();
+    });
+    Select({0});
+    Do(kDownload);
+    ASSERT_TRUE(WaitFor([&] { return SizeOnDisk("quick") > 64 * 1024; }));
+
+    std::mt19937 random(4207);
+    std::uniform_int_distribution<int> gap(0, 60);
+    for (int pair = 0; pair < 12; ++pair) {
+        Do(kPause);
+        testsupport::Settle(gap(random));
+        Do(kDownload);
+        testsupport::Settle(gap(random));
+    }
+    ASSERT_TRUE(WaitFinished("quick", 60000)) << ProgressText(window, 0);
+    ASSERT_TRUE(WaitJobEnded(record));
+    testsupport::Settle(200);
+    EXPECT_TRUE(FileComplete("quick"));
+    EXPECT_EQ(std::count(states.begin(), states.end(), KbGridCellRenderCommandEvent::kFailed), 0);
+    EXPECT_EQ(std::count(states.begin(), states.end(), KbGridCellRenderCommandEvent::kFinished), 1);
+    EXPECT_TRUE(StatusShows(0, window->GetFinishIcon()));
+    EXPECT_EQ(apptest::StoredTasks(configFile)[0].Process, kFinished);
+    EXPECT_EQ(apptest::ReadFile(FileUtil::GetLogFilePath()).find("Fail"), std::string::npos);
 }
 
 TEST_F(TaskCommands, AFailedTaskStartsAgainByPauseThenStart) {
