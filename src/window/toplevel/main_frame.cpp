@@ -7,7 +7,6 @@
 #include <wx/msgdlg.h>
 #include <wx/sizer.h>
 
-#include <algorithm>
 #include <memory>
 
 #include "src/foundation/app_util.h"
@@ -57,13 +56,11 @@ constexpr long kChildStyle = wxTAB_TRAVERSAL | wxBORDER_NONE;
 
 // The user's limit of simultaneous downloads holds from the start, not only
 // once the System Settings dialog is confirmed: the pool gets the stored
-// maximum (within the dialog's 1 to 10), 5 when none is stored.
+// maximum, which the store reads as 5 when none, or none usable, is stored.
 std::size_t StartupPoolSize() {
     constexpr int kDefaultWorkers = 5;
-    constexpr int kMostWorkers = 10;
-    const int stored = kConfig != nullptr ? kConfig->GetLastTaskNum() : 0;
-    if (stored < 1) return kDefaultWorkers;
-    return static_cast<std::size_t>(std::min(stored, kMostWorkers));
+    return static_cast<std::size_t>(kConfig != nullptr ? kConfig->GetLastTaskNum()
+                                                       : kDefaultWorkers);
 }
 
 // A copy of one layout rectangle: every lookup refills the store's one

@@ -370,7 +370,7 @@ TEST(MainFrameStart, TheStoredTaskLimitSizesTheDownloadPoolAtStart) {
         {"the default file's 5", "tasknum=\"5\"", 5},
         {"no limit stored", "", 5},
         {"no number", "tasknum=\"many\"", 5},
-        {"a limit beyond the dialog's range", "tasknum=\"40\"", 10},
+        {"a limit beyond the dialog's range", "tasknum=\"40\"", 5},
     };
     testsupport::FakeNetwork net;
     apptest::TempDir out;
