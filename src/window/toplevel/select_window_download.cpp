@@ -249,7 +249,7 @@ void SelectWindowDOWNLOAD::OnRefreshCell(KbGridCellRenderCommandEvent& event) {
 
     switch (event.state) {
         case KbGridCellRenderCommandEvent::kAnalysing:
-            renderer->SetDrawProcess(wxGetTranslation("Analyzing..."));
+            ShowAnalysing(row);
             break;
         case KbGridCellRenderCommandEvent::kProgress:
             renderer->percent = event.GetInt();
@@ -275,6 +275,11 @@ void SelectWindowDOWNLOAD::OnRefreshCell(KbGridCellRenderCommandEvent& event) {
             break;
     }
     grid->RefreshAppointCell(row, col);
+}
+
+void SelectWindowDOWNLOAD::ShowAnalysing(int row) {
+    auto* renderer = dynamic_cast<PvGridCellRenderer*>(grid->GetCellRenderer(row, kProcessColumn));
+    if (renderer != nullptr) renderer->SetDrawProcess(wxGetTranslation("Analyzing..."));
 }
 
 void SelectWindowDOWNLOAD::ConvertFile(DownloadUserData* record) { ScheduleDownload(record); }

@@ -136,6 +136,8 @@ class SelectWindowDOWNLOAD : public SelectWindow, public RvoObserver {
   private:
     // The common steps of the start and pause commands.
     void ResumeRow(int row);
+    // The progress cell's "Analyzing..." text, its bar kept.
+    void ShowAnalysing(int row);
     void PauseRow(int row);
     // Toggles the task of a clicked row; false for a finished task, whose
     // click goes no further.

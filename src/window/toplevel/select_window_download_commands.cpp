@@ -120,6 +120,9 @@ void SelectWindowDOWNLOAD::ResumeRow(int row) {
     if (!record->ReplaceStatus(kDownloadPause, kDownloading)) return;
     failed.erase(record);
     SetStatusCell(row, downloadIcon);
+    // Until the job hears from the server the cell says the task is under way
+    // (not "Pause" or "Fail"), keeping the bar of its last progress.
+    ShowAnalysing(row);
     grid->ForceRefresh();
     // While the paused job has not ended yet, the pool lets that job run the
     // download once more instead of starting a second one on the same file.

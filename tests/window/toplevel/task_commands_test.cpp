@@ -296,6 +296,42 @@ TEST_F(TaskCommands, StartAndPauseTreatEachTaskStateAsItShould) {
     }
 }
 
+TEST_F(TaskCommands, AStartedTaskSaysItIsUnderWayUntilItsServerAnswers) {
+    // The server takes the request and never answers: no progress report
+    // comes to replace what the cell showed before the start.
+    FakeResponse silent = FakeResponse::Generated(1000);
+    silent.neverAnswer = true;
+    net.ServePath("media.fixture.example", "/silent", silent);
+    struct Case {
+        const char* name;
+        bool pausedWhileWaiting;  // the cell says "Pause" before the start
+    };
+    for (const Case& c :
+         {Case{"a restored paused task", false}, Case{"a task paused while it waited", true}}) {
+        SCOPED_TRACE(c.name);
+        apptest::ProgramRun run;
+        Start(run, {Task("silent", kPaused, out.path())});
+        DownloadUserData* record = window->GetRows()[0];
+        Select({0});
+        if (c.pausedWhileWaiting) {
+            Do(kDownload);
+            ASSERT_TRUE(WaitFor([&] { return !net.HttpRequests().empty(); }));
+            Do(kPause);
+            ASSERT_TRUE(WaitJobEnded(record));
+            ASSERT_TRUE(WaitFor([&] { return ProgressText(window, 0) == "Pause"; }));
+        }
+        const size_t requestsBefore = net.HttpRequests().size();
+        Do(kDownload);
+        ASSERT_TRUE(WaitFor([&] { return net.HttpRequests().size() > requestsBefore; }));
+        testsupport::Settle(300);
+        EXPECT_EQ(record->GetStatus(), "Downloading");
+        EXPECT_EQ(ProgressText(window, 0), "Analyzing...");
+        EXPECT_EQ(ProgressPercent(window, 0), 10);
+        Do(kPauseAll);
+        ASSERT_TRUE(WaitJobEnded(record));
+    }
+}
+
 TEST_F(TaskCommands, PauseThenStartCompletesTheFileByteForByte) {
     struct Case {
         const char* name;
