@@ -102,6 +102,19 @@ std::vector<wxXmlNode*> TaskNodes(wxXmlDocument& doc) {
 
 }  // namespace
 
+VideoInfo SavedTask(const wxString& name, const wxString& process, const wxString& output,
+                    const wxString& type) {
+    VideoInfo t;
+    t.Website = "http://www.youtube.com/watch?v=" + name;
+    t.Name = name;
+    t.Url = "http://media.fixture.example/" + name;
+    t.Type = type;
+    t.Suffix = ".mp4";
+    t.Output = output;
+    t.Process = process;
+    return t;
+}
+
 std::string ConfigText(const wxString& outputDir, const wxString& proxyAddress,
                        const wxString& proxyPort, const std::vector<VideoInfo>& tasks) {
     wxString text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<video-info>\n";

@@ -49,6 +49,15 @@ void WriteFile(const wxString& path, const std::string& bytes);
 wxString UserDir(const wxString& dataHome);
 wxString ConfigFile(const wxString& dataHome);
 
+// The format every task of SavedTask has.
+inline constexpr char kSavedTaskType[] = "640x360 mp4";
+
+// A task as the program saves it: a watch page and a media address on the
+// fixture sites named after `name`, an .mp4 of `type` into `output`, with the
+// progress `process`.
+VideoInfo SavedTask(const wxString& name, const wxString& process, const wxString& output,
+                    const wxString& type = kSavedTaskType);
+
 // A configuration file as the program writes it: last output folder, proxy
 // address and port (no user, no password) and the tasks in order.
 std::string ConfigText(const wxString& outputDir, const wxString& proxyAddress,
