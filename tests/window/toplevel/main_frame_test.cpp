@@ -51,15 +51,8 @@ using apptest::SeenMessage;
 
 VideoInfo Task(const wxString& name, const wxString& process, const wxString& output,
                const wxString& image = wxString()) {
-    VideoInfo t;
-    t.Website = "http://www.youtube.com/watch?v=" + name;
-    t.Name = name;
+    VideoInfo t = apptest::SavedTask(name, process, output);
     t.Image = image;
-    t.Url = "http://media.fixture.example/" + name;
-    t.Type = "640x360 mp4";
-    t.Suffix = ".mp4";
-    t.Output = output;
-    t.Process = process;
     return t;
 }
 
