@@ -395,6 +395,19 @@ wxString ProgressText(SelectWindowDOWNLOAD* window, int row) {
     return renderer != nullptr ? renderer->GetDrawProcess() : "<no progress renderer>";
 }
 
+VideoInfo ScreenshotTask(const wxString& name, const wxString& process, const wxString& output) {
+    VideoInfo t = SavedTask(name, process, output);
+    t.Website = "http://www.youtube.com/watch?v=" + name.Left(4);
+    t.Url = "http://media.fixture.example/" + name.Left(4);
+    return t;
+}
+
+std::vector<VideoInfo> ScreenshotTasks(const wxString& videos) {
+    return {ScreenshotTask("Harbour at dawn ", "100:Finished", videos),
+            ScreenshotTask("Cast iron cooking ", "37:7.4MB / 20.0MB", videos),
+            ScreenshotTask("Lecture 3 Fourier ", "12:2.4MB / 20.0MB", videos)};
+}
+
 int RunScreenshotTool(int argc, char** argv, int (*run)(const wxString& folder)) {
     wxApp::SetInstance(new wxApp);
     if (!wxEntryStart(argc, argv)) {

@@ -261,6 +261,13 @@ bool SameImage(const wxImage& a, const wxImage& b);
 int ProgressPercent(SelectWindowDOWNLOAD* window, int row);
 wxString ProgressText(SelectWindowDOWNLOAD* window, int row);
 
+// A saved task of the screenshots: like SavedTask, with the addresses named
+// after the first four letters of the name.
+VideoInfo ScreenshotTask(const wxString& name, const wxString& process, const wxString& output);
+// The three saved tasks of the task grid's screenshots, saving to `videos`:
+// one finished, two paused part-way.
+std::vector<VideoInfo> ScreenshotTasks(const wxString& videos);
+
 // main() of the screenshot tools: starts the toolkit without a main loop,
 // makes the skin readable, runs `run` with the output folder (argv[1], else
 // ".") and returns its result.
