@@ -19,17 +19,10 @@
 // has a proxy saved that points at 127.0.0.1: the start-up update check goes
 // to a closed local port (start, memory) or to the in-process fake network
 // (stall). Nothing leaves the machine.
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-#include <wx/app.h>
 #include <wx/dir.h>
 #include <wx/evtloop.h>
 #include <wx/filename.h>
 #include <wx/image.h>
-#include <wx/init.h>
-#include <wx/log.h>
 #include <wx/timer.h>
 
 #include <algorithm>
@@ -40,11 +33,11 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_support.h"
 #include "src/foundation/custom_events.h"
 #include "src/foundation/domain_config.h"
 #include "src/jobs/download_pool.h"
 #include "src/jobs/job_states.h"
-#include "src/window/toplevel/main_app.h"
 #include "src/window/toplevel/main_frame.h"
 #include "src/window/toplevel/select_window_download.h"
 #include "tests/support/curl_global.h"
@@ -55,27 +48,10 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
+using benchsupport::ClosedPort;
+using benchsupport::Median;
+using benchsupport::Ms;
 const char kTitle[] = "Calverin Clip Grabber";
-
-double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
-
-double Median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
-}
-
-// A port on 127.0.0.1 where nothing listens: connections are refused at once.
-int ClosedPort() {
-    const int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-    socklen_t length = sizeof addr;
-    getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &length);
-    close(fd);
-    return ntohs(addr.sin_port);
-}
 
 // A data home whose configuration holds `tasks` and a proxy on a closed port.
 void WriteDataHome(const wxString& home, const std::vector<VideoInfo>& tasks) {
@@ -328,16 +304,7 @@ int BenchStall(int megabytes, int rounds, int limitMBps) {
 int main(int argc, char** argv) {
     const std::string mode = argc > 1 ? argv[1] : "";
     const int value = argc > 2 ? std::atoi(argv[2]) : 0;
-    wxApp::SetInstance(new wxApp);
-    // The toolkit is given the program name only: the arguments are ours.
-    int toolkitArgc = 1;
-    if (!wxEntryStart(toolkitArgc, argv)) {
-        std::fprintf(stderr, "cannot start the toolkit (no display?)\n");
-        return 1;
-    }
-    wxTheApp->OnInit();
-    RegisterSkinHandlers();
-    wxLog::SetActiveTarget(new wxLogStderr);
+    if (!benchsupport::StartToolkit(argv)) return 1;
     int result = 2;
     if (mode == "start") {
         result = BenchStart(value > 0 ? value : 10, BENCH_BARE_FRAME);
@@ -352,7 +319,6 @@ int main(int argc, char** argv) {
                      "usage: %s start [RUNS] | memory [TASKS] | stall [MB] [ROUNDS] [LIMIT]\n",
                      argv[0]);
     }
-    wxTheApp->OnExit();
-    wxEntryCleanup();
+    benchsupport::EndToolkit();
     return result;
 }

@@ -9,10 +9,7 @@
 // and prints one line per download and a line "own SECONDS": from the Start
 // All command until every row shows "Finished", its finish is in the store's
 // file and no job runs any more (see bench/README.md).
-#include <wx/app.h>
 #include <wx/evtloop.h>
-#include <wx/init.h>
-#include <wx/log.h>
 #include <wx/timer.h>
 
 #include <algorithm>
@@ -23,13 +20,13 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_support.h"
 #include "src/foundation/custom_events.h"
 #include "src/foundation/download_user_data.h"
 #include "src/jobs/download_job.h"
 #include "src/jobs/download_pool.h"
 #include "src/jobs/kb_grid_cell_render_command_event.h"
 #include "src/window/base/gm_grid.h"
-#include "src/window/toplevel/main_app.h"
 #include "src/window/toplevel/main_frame.h"
 #include "src/window/toplevel/select_window_download.h"
 #include "tests/window/toplevel/toplevel_test_support.h"
@@ -80,15 +77,7 @@ int main(int argc, char** argv) {
     const int count = std::atoi(argv[2]);
     const wxString outDir = wxString::FromUTF8(argv[3]);
 
-    wxApp::SetInstance(new wxApp);
-    int toolkitArgc = 1;
-    if (!wxEntryStart(toolkitArgc, argv)) {
-        std::fprintf(stderr, "cannot start the toolkit (no display?)\n");
-        return 1;
-    }
-    wxTheApp->OnInit();
-    RegisterSkinHandlers();
-    wxLog::SetActiveTarget(new wxLogStderr);
+    if (!benchsupport::StartToolkit(argv)) return 1;
 
     int result = 0;
     {
@@ -160,7 +149,6 @@ int main(int argc, char** argv) {
         run.RequestClose();
         run.Finish();
     }
-    wxTheApp->OnExit();
-    wxEntryCleanup();
+    benchsupport::EndToolkit();
     return result;
 }

@@ -24,18 +24,10 @@
 // is always run). Every program has a proxy saved that points at a closed
 // port on 127.0.0.1: the added tasks' downloads fail at once, nothing leaves
 // the machine.
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-#include <wx/app.h>
 #include <wx/filename.h>
-#include <wx/init.h>
-#include <wx/log.h>
 #include <wx/modalhook.h>
 #include <wx/msgdlg.h>
 
-#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -43,11 +35,11 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_support.h"
 #include "src/foundation/video_info.h"
 #include "src/jobs/download_pool.h"
 #include "src/window/base/gm_grid.h"
 #include "src/window/base/rvo_subject.h"
-#include "src/window/toplevel/main_app.h"
 #include "src/window/toplevel/main_frame.h"
 #include "src/window/toplevel/select_window_download.h"
 #include "tests/support/gui_wait.h"
@@ -56,25 +48,9 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
-
-double Median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
-}
-
-int ClosedPort() {
-    const int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-    socklen_t length = sizeof addr;
-    getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &length);
-    close(fd);
-    return ntohs(addr.sin_port);
-}
+using benchsupport::ClosedPort;
+using benchsupport::Median;
+using benchsupport::Ms;
 
 enum Command { kDeleteId = 2016, kClearAllId = 2018, kMoveUpId = 2023, kMoveDownId = 2024 };
 const int kNewTaskId = 2013;
@@ -263,15 +239,7 @@ int main(int argc, char** argv) {
     }
     if (counts.empty()) counts = {100, 1000, 10000};
 
-    wxApp::SetInstance(new wxApp);
-    int toolkitArgc = 1;
-    if (!wxEntryStart(toolkitArgc, argv)) {
-        std::fprintf(stderr, "cannot start the toolkit (no display?)\n");
-        return 1;
-    }
-    wxTheApp->OnInit();
-    RegisterSkinHandlers();
-    wxLog::SetActiveTarget(new wxLogStderr);
+    if (!benchsupport::StartToolkit(argv)) return 1;
 
     std::printf("%-8s %12s %12s %12s %12s %12s %12s %12s\n", "tasks", "restore", "delete all",
                 "delete alt.", "clear all", "add", "add, same", "move");
@@ -303,7 +271,6 @@ int main(int argc, char** argv) {
         std::fflush(stdout);
     }
 
-    wxTheApp->OnExit();
-    wxEntryCleanup();
+    benchsupport::EndToolkit();
     return 0;
 }

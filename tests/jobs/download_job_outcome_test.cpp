@@ -61,15 +61,24 @@ void Delete(DownloadUserData& record) {
     record.SetStatus(kDownloadPause);
 }
 
+// How the task stands once the job has ended.
+struct Outcome {
+    const char* status;     // the record's
+    const char* stored;     // the task's stored progress
+    std::vector<int> ends;  // the cell states other than progress, in order
+    int lastPercent;        // of the last cell, -1 when none is expected
+    const char* log;        // the log's entries without their time, "" for none
+};
+
+const Outcome kFinishedTask = {
+    "Finished", "100:Finished", {Cells::kFinished}, 100, "Finished [] [0]"};
+const Outcome kFailedTask = {"Downloading", "", {Cells::kFailed}, 0, "Fail [] [2]"};
+
 struct Case {
     const char* name;
     Script script;
     std::vector<int> answers;
-    const char* status;     // afterwards
-    const char* stored;     // the task's stored progress afterwards
-    std::vector<int> ends;  // the cell states other than progress, in order
-    int lastPercent;        // of the last cell, -1 when none is expected
-    const char* log;        // the log's entries without their time, "" for none
+    Outcome outcome;
 };
 
 class DownloadJobOutcome : public testing::Test {
@@ -95,131 +104,64 @@ TEST_F(DownloadJobOutcome, TheLibrarysResultDecidesHowTheTaskEnds) {
         {"a complete file of known size",
          {{{0, k, nullptr}, {k / 2, k, nullptr}, {k, k, nullptr}}, nullptr, 0},
          {0, 0, 0},
-         "Finished",
-         "100:Finished",
-         {Cells::kFinished},
-         100,
-         "Finished [] [0]"},
+         kFinishedTask},
         {"a size that is never known (chunked)",
          {{{0, 0, nullptr}, {300, 0, nullptr}, {k, 0, nullptr}}, nullptr, 0},
          {0, 0, 0},
-         "Finished",
-         "100:Finished",
-         {Cells::kFinished},
-         100,
-         "Finished [] [0]"},
+         kFinishedTask},
         {"a last report short of the total",
          {{{0, 2 * k, nullptr}, {1.5 * k, 2 * k, nullptr}}, nullptr, 0},
          {0, 0},
-         "Finished",
-         "100:Finished",
-         {Cells::kFinished},
-         100,
-         "Finished [] [0]"},
-        {"a file complete before any report",
-         {{}, nullptr, 0},
-         {},
-         "Finished",
-         "100:Finished",
-         {Cells::kFinished},
-         100,
-         "Finished [] [0]"},
+         kFinishedTask},
+        {"a file complete before any report", {{}, nullptr, 0}, {}, kFinishedTask},
         {"the last byte reported three times",
          {{{k, k, nullptr}, {k, k, nullptr}, {k, k, nullptr}}, nullptr, 0},
          {0, 0, 0},
-         "Finished",
-         "100:Finished",
-         {Cells::kFinished},
-         100,
-         "Finished [] [0]"},
+         kFinishedTask},
         {"the last write fails after the last byte",
          {{{0, k, nullptr}, {k, k, nullptr}}, nullptr, CLIPCORE_DOWNLOAD_FAILED},
          {0, 0},
-         "Downloading",
-         "",
-         {Cells::kFailed},
-         0,
-         "Fail [] [2]"},
+         kFailedTask},
         {"a transfer cut in the middle",
          {{{0, k, nullptr}, {300, k, nullptr}}, nullptr, CLIPCORE_DOWNLOAD_FAILED},
          {0, 0},
-         "Downloading",
-         "",
-         {Cells::kFailed},
-         0,
-         "Fail [] [2]"},
+         kFailedTask},
         {"a pause after the last byte",
          {{{k, k, nullptr}, {k, k, Pause}}, nullptr, 0},
          {0, 0},
-         "Finished",
-         "100:Finished",
-         {Cells::kFinished},
-         100,
-         "Finished [] [0]"},
+         kFinishedTask},
         {"a pause after the hook's last call",
          {{{k / 2, k, nullptr}, {k, k, nullptr}}, Pause, 0},
          {0, 0},
-         "Finished",
-         "100:Finished",
-         {Cells::kFinished},
-         100,
-         "Finished [] [0]"},
+         kFinishedTask},
         {"a pause while connecting",
          {{{0, 0, nullptr}, {0, 0, Pause}}, nullptr, 0},
          {0, -1},
-         "Pause",
-         "",
-         {Cells::kPaused},
-         0,
-         ""},
+         {"Pause", "", {Cells::kPaused}, 0, ""}},
         {"a pause in a body of unknown length",
          {{{0, 0, nullptr}, {300, 0, nullptr}, {600, 0, Pause}}, nullptr, 0},
          {0, 0, -1},
-         "Pause",
-         "",
-         {Cells::kPaused},
-         0,
-         ""},
+         {"Pause", "", {Cells::kPaused}, 0, ""}},
         {"a pause with a known size",
          {{{0, k, nullptr}, {420, k, Pause}}, nullptr, 0},
          {0, -1},
-         "Pause",
-         "42:420.0B / 1000.0B",
-         {Cells::kPaused},
-         0,
-         ""},
+         {"Pause", "42:420.0B / 1000.0B", {Cells::kPaused}, 0, ""}},
         {"a pause, then a start before the job ended",
          {{{0, k, nullptr}, {420, k, Pause}}, Resume, 0},
          {0, -1},
-         "Downloading",
-         "42:420.0B / 1000.0B",
-         {Cells::kPaused},
-         0,
-         ""},
+         {"Downloading", "42:420.0B / 1000.0B", {Cells::kPaused}, 0, ""}},
         {"the close while waiting for the answer",
          {{{0, 0, nullptr}, {0, 0, Close}}, nullptr, 0},
          {0, -1},
-         "Downloading",
-         "",
-         {},
-         -1,
-         ""},
+         {"Downloading", "", {}, -1, ""}},
         {"the close after the last byte",
          {{{k, k, nullptr}, {k, k, Close}}, nullptr, 0},
          {0, 0},
-         "Finished",
-         "100:Finished",
-         {},
-         100,
-         ""},
+         {"Finished", "100:Finished", {}, 100, ""}},
         {"a delete after the last byte",
          {{{k, k, nullptr}, {k, k, Delete}}, nullptr, 0},
          {0, 0},
-         "Pause",
-         "",
-         {},
-         100,
-         ""},
+         {"Pause", "", {}, 100, ""}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -247,15 +189,15 @@ TEST_F(DownloadJobOutcome, TheLibrarysResultDecidesHowTheTaskEnds) {
         owner->cells.pop_back();
 
         EXPECT_EQ(gAnswers, c.answers);
-        EXPECT_EQ(record.GetStatus(), wxString(c.status));
-        EXPECT_EQ(folders.StoredProcess(0), wxString(c.stored));
+        EXPECT_EQ(record.GetStatus(), wxString(c.outcome.status));
+        EXPECT_EQ(folders.StoredProcess(0), wxString(c.outcome.stored));
         std::vector<int> ends;
         for (const auto& cell : owner->cells) {
             if (cell.state != Cells::kProgress) ends.push_back(cell.state);
         }
-        EXPECT_EQ(ends, c.ends);
-        if (c.lastPercent >= 0 && !owner->cells.empty()) {
-            EXPECT_EQ(owner->cells.back().percent, c.lastPercent);
+        EXPECT_EQ(ends, c.outcome.ends);
+        if (c.outcome.lastPercent >= 0 && !owner->cells.empty()) {
+            EXPECT_EQ(owner->cells.back().percent, c.outcome.lastPercent);
         }
         if (!ends.empty() && ends.back() == Cells::kFinished) {
             EXPECT_EQ(owner->cells.back().text, "Finished");
@@ -267,14 +209,14 @@ TEST_F(DownloadJobOutcome, TheLibrarysResultDecidesHowTheTaskEnds) {
         }
         EXPECT_LE(full, 1);
         const std::string log = folders.LogText();
-        if (std::string(c.log).empty()) {
+        if (std::string(c.outcome.log).empty()) {
             EXPECT_EQ(log, "");
         } else {
             EXPECT_TRUE(std::regex_match(
-                log, std::regex(
-                         "# \\d\\d:\\d\\d:\\d\\d " +
-                         std::regex_replace(std::string(c.log), std::regex(R"([\[\]])"), R"(\$&)") +
-                         "\n")))
+                log, std::regex("# \\d\\d:\\d\\d:\\d\\d " +
+                                std::regex_replace(std::string(c.outcome.log),
+                                                   std::regex(R"([\[\]])"), R"(\$&)") +
+                                "\n")))
                 << log;
         }
         jobtest::DestroyWindow(owner);

@@ -29,18 +29,6 @@
 
 namespace {
 
-VideoInfo StoredTask(const wxString& name, const wxString& process, const wxString& output) {
-    VideoInfo t;
-    t.Website = "http://www.youtube.com/watch?v=" + name.Left(4);
-    t.Name = name;
-    t.Url = "http://media.fixture.example/" + name.Left(4);
-    t.Type = "640x360 mp4";
-    t.Suffix = ".mp4";
-    t.Output = output;
-    t.Process = process;
-    return t;
-}
-
 bool Save(const wxRect& area, const wxString& file) {
     wxRect shown = area;
     shown.Intersect(wxRect(wxPoint(0, 0), wxGetDisplaySize()));
@@ -182,11 +170,7 @@ int Run(const wxString& folder) {
     apptest::TempDir scratch;
     const wxString videos = scratch.Path("Videos");
     wxFileName::Mkdir(videos);
-    run.WriteConfig(
-        apptest::ConfigText(videos, "", "",
-                            {StoredTask("Harbour at dawn ", "100:Finished", videos),
-                             StoredTask("Cast iron cooking ", "37:7.4MB / 20.0MB", videos),
-                             StoredTask("Lecture 3 Fourier ", "12:2.4MB / 20.0MB", videos)}));
+    run.WriteConfig(apptest::ConfigText(videos, "", "", apptest::ScreenshotTasks(videos)));
     MainFrameZARODIVORUZAZ* frame = run.Start();
     if (frame == nullptr) return 1;
     testsupport::Settle(300);

@@ -51,15 +51,8 @@ using apptest::SeenMessage;
 
 VideoInfo Task(const wxString& name, const wxString& process, const wxString& output,
                const wxString& image = wxString()) {
-    VideoInfo t;
-    t.Website = "http://www.youtube.com/watch?v=" + name;
-    t.Name = name;
+    VideoInfo t = apptest::SavedTask(name, process, output);
     t.Image = image;
-    t.Url = "http://media.fixture.example/" + name;
-    t.Type = "640x360 mp4";
-    t.Suffix = ".mp4";
-    t.Output = output;
-    t.Process = process;
     return t;
 }
 
@@ -147,18 +140,27 @@ TEST(MainFrameStart, FirstRunWritesTheDefaultConfigurationAndLaysTheSkinOut) {
     EXPECT_NEAR(outer.y, screen.y + (screen.height - outer.height) / 2, 2);
 }
 
+// Starts `run` from a copy of the install folder, made in `install`, whose
+// layout file holds `areas` (the toolbar's, the view switch bar's and the
+// task window's rectangles).
+MainFrameZARODIVORUZAZ* StartWithLayout(ProgramRun& run, const apptest::TempDir& install,
+                                        const std::string& areas) {
+    apptest::CopyInstallFolder(install.path());
+    apptest::WriteFile(
+        install.Path("Themes/face.xml"),
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<face>\n" + areas + "</face>\n");
+    run.UseInstallFolder(install.path());
+    return run.Start();
+}
+
 TEST(MainFrameStart, TaskWindowSitsBelowTheToolbarWhateverTheLayoutSaysOfItsTop) {
     apptest::TempDir install;
-    apptest::CopyInstallFolder(install.path());
-    apptest::WriteFile(install.Path("Themes/face.xml"),
-                       "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<face>\n"
-                       "  <toolbar x=\"0\" y=\"0\" width=\"860\" height=\"70\"/>\n"
-                       "  <radiobar x=\"10\" y=\"80\" width=\"174\" height=\"74\"/>\n"
-                       "  <selectwidow x=\"210\" y=\"100\" width=\"640\" height=\"400\"/>\n"
-                       "</face>\n");
     ProgramRun run;
-    run.UseInstallFolder(install.path());
-    MainFrameZARODIVORUZAZ* frame = run.Start();
+    MainFrameZARODIVORUZAZ* frame =
+        StartWithLayout(run, install,
+                        "  <toolbar x=\"0\" y=\"0\" width=\"860\" height=\"70\"/>\n"
+                        "  <radiobar x=\"10\" y=\"80\" width=\"174\" height=\"74\"/>\n"
+                        "  <selectwidow x=\"210\" y=\"100\" width=\"640\" height=\"400\"/>\n");
     ASSERT_NE(frame, nullptr);
     EXPECT_EQ(frame->GetKbToolBar()->GetRect(), wxRect(0, 0, 860, 70));
     EXPECT_EQ(frame->GetRadioBar()->GetRect(), wxRect(10, 80, 174, 74));
@@ -169,16 +171,12 @@ TEST(MainFrameStart, TaskWindowSitsBelowTheToolbarWhateverTheLayoutSaysOfItsTop)
 // it: the program starts as usual, every area inside the picture.
 TEST(MainFrameStart, AbsurdLayoutRectanglesAreClippedToTheBackgroundPicture) {
     apptest::TempDir install;
-    apptest::CopyInstallFolder(install.path());
-    apptest::WriteFile(install.Path("Themes/face.xml"),
-                       "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<face>\n"
-                       "  <toolbar x=\"0\" y=\"0\" width=\"30000\" height=\"64\"/>\n"
-                       "  <radiobar x=\"-20000\" y=\"-20000\" width=\"30000\" height=\"30000\"/>\n"
-                       "  <selectwidow x=\"199\" y=\"64\" width=\"30000\" height=\"30000\"/>\n"
-                       "</face>\n");
     ProgramRun run;
-    run.UseInstallFolder(install.path());
-    MainFrameZARODIVORUZAZ* frame = run.Start();
+    MainFrameZARODIVORUZAZ* frame =
+        StartWithLayout(run, install,
+                        "  <toolbar x=\"0\" y=\"0\" width=\"30000\" height=\"64\"/>\n"
+                        "  <radiobar x=\"-20000\" y=\"-20000\" width=\"30000\" height=\"30000\"/>\n"
+                        "  <selectwidow x=\"199\" y=\"64\" width=\"30000\" height=\"30000\"/>\n");
     ASSERT_NE(frame, nullptr);
     EXPECT_TRUE(frame->IsShownOnScreen());
     EXPECT_EQ(frame->GetClientSize(), wxSize(860, 560));

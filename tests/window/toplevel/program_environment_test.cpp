@@ -2,13 +2,11 @@
 // starts the browser with the user's environment. Pressing keys on the shared
 // X server, these cases run alone (a GUI test program runs serially).
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <optional>
-#include <sstream>
 #include <string>
 
 #include "tests/support/fake_network.h"
@@ -23,34 +21,15 @@ const char kTitle[] = "Calverin Clip Grabber";
 const char kUpdateHost[] = "www.calverin.example";
 const char kUpdatePath[] = "/update/clipgrabber-update.xml";
 
-std::string ReadAll(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-}
+using apptest::ReadAll;
 
 // A fresh data home whose configuration points the proxy at the fake network.
 class ProgramEnvironment : public testing::Test {
   protected:
-    void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "clipenv-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        home = pattern;
-        const std::string user = home + "/com.calverin.clipgrabber";
-        fs::create_directories(user);
-        std::ofstream(user + "/ZARODIVORUZAZ_FREE_VELQ.cfg")
-            << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<video-info>\n"
-               "<Output last-output-dir=\"\"/>\n<Setting address=\"127.0.0.1\" port=\""
-            << net.Port() << "\" username=\"\" password=\"\" tasknum=\"5\"/>\n</video-info>\n";
-    }
-    void TearDown() override {
-        std::error_code ignored;
-        fs::remove_all(home, ignored);
-    }
+    void SetUp() override { ASSERT_FALSE(home.path().empty()); }
 
     testsupport::FakeNetwork net;
-    std::string home;
+    apptest::ProgramDataHome home{net.Port()};
 };
 
 // Sets an environment variable of this process (nullptr: removes it) for as
@@ -89,8 +68,8 @@ TEST_F(ProgramEnvironment, ProgramsItStartsGetTheUsersEnvironment) {
                                  "text/xml"));
     // A stand-in for xdg-open, first on the search path, writes the GDK_GL it
     // got and its argument.
-    const std::string bin = home + "/bin";
-    const std::string seen = home + "/seen";
+    const std::string bin = home.path() + "/bin";
+    const std::string seen = home.path() + "/seen";
     fs::create_directories(bin);
     std::ofstream(bin + "/xdg-open")
         << "#!/bin/sh\n"
@@ -111,7 +90,7 @@ TEST_F(ProgramEnvironment, ProgramsItStartsGetTheUsersEnvironment) {
         SCOPED_TRACE(c.name);
         fs::remove(seen);
         ScopedVariable gl("GDK_GL", c.userValue);
-        apptest::LaunchedProgram program(home);
+        apptest::LaunchedProgram program(home.path());
         ASSERT_TRUE(program.WaitForWindow(kTitle, 20000));
         if (c.userValue == nullptr) EXPECT_FALSE(program.Maps("libGLX"));
 

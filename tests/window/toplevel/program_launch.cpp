@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <thread>
@@ -108,6 +109,34 @@ long ProcField(pid_t pid, const std::string& field) {
 }
 
 }  // namespace
+
+ProgramDataHome::ProgramDataHome(int proxyPort) {
+    std::string pattern = (std::filesystem::temp_directory_path() / "clipprog-XXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr) return;
+    path_ = pattern;
+    std::filesystem::create_directories(path_ + "/com.calverin.clipgrabber");
+    std::ofstream(ConfigFile())
+        << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<video-info>\n"
+           "<Output last-output-dir=\"\"/>\n<Setting address=\"127.0.0.1\" port=\""
+        << proxyPort << "\" username=\"\" password=\"\" tasknum=\"5\"/>\n</video-info>\n";
+}
+
+ProgramDataHome::~ProgramDataHome() {
+    if (path_.empty()) return;
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
+}
+
+std::string ProgramDataHome::ConfigFile() const {
+    return path_ + "/com.calverin.clipgrabber/ZARODIVORUZAZ_FREE_VELQ.cfg";
+}
+
+std::string ReadAll(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
 
 bool WaitUntil(const std::function<bool()>& done, int timeoutMs) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);

@@ -44,6 +44,26 @@ class LaunchedProgram {
     unsigned long window_ = 0;
 };
 
+// A fresh data home for a launched program, removed with its files: its
+// configuration file saves a proxy at 127.0.0.1:`proxyPort` and no task.
+// path() is empty when the folder could not be made.
+class ProgramDataHome {
+  public:
+    explicit ProgramDataHome(int proxyPort);
+    ~ProgramDataHome();
+    ProgramDataHome(const ProgramDataHome&) = delete;
+    ProgramDataHome& operator=(const ProgramDataHome&) = delete;
+
+    const std::string& path() const { return path_; }
+    std::string ConfigFile() const;
+
+  private:
+    std::string path_;
+};
+
+// The whole file; empty when it cannot be read.
+std::string ReadAll(const std::string& path);
+
 // Waits in short sleeps until `done` holds or the time is over.
 bool WaitUntil(const std::function<bool()>& done, int timeoutMs);
 

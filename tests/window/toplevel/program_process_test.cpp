@@ -3,13 +3,9 @@
 // local fake network. It shows its main window, checks for updates once
 // through that proxy and ends cleanly when the window is closed.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <optional>
-#include <sstream>
 #include <string>
 
 #include "tests/support/fake_network.h"
@@ -17,47 +13,19 @@
 
 namespace {
 
-namespace fs = std::filesystem;
 using testsupport::FakeResponse;
 
 const char kTitle[] = "Calverin Clip Grabber";
 const char kUpdateHost[] = "www.calverin.example";
 const char kUpdatePath[] = "/update/clipgrabber-update.xml";
 
-class Scratch {
-  public:
-    Scratch() {
-        std::string pattern = (fs::temp_directory_path() / "clipprog-XXXXXX").string();
-        path_ = mkdtemp(pattern.data()) != nullptr ? pattern : std::string();
-    }
-    ~Scratch() {
-        std::error_code ignored;
-        fs::remove_all(path_, ignored);
-    }
-    const std::string& path() const { return path_; }
-
-  private:
-    std::string path_;
-};
-
-std::string ReadAll(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-}
+using apptest::ReadAll;
 
 class ProgramProcess : public testing::Test {
   protected:
     void SetUp() override {
         if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "no display";
         ASSERT_FALSE(home.path().empty());
-        const std::string user = home.path() + "/com.calverin.clipgrabber";
-        fs::create_directories(user);
-        std::ofstream(user + "/ZARODIVORUZAZ_FREE_VELQ.cfg")
-            << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<video-info>\n"
-               "<Output last-output-dir=\"\"/>\n<Setting address=\"127.0.0.1\" port=\""
-            << net.Port() << "\" username=\"\" password=\"\" tasknum=\"5\"/>\n</video-info>\n";
         net.Serve(kUpdateHost, kUpdatePath,
                   FakeResponse::Text("<?xml version=\"1.0\"?><updates><product name=\"" +
                                          std::string(kTitle) + "\" version=\"2.1.12\"/></updates>",
@@ -73,7 +41,7 @@ class ProgramProcess : public testing::Test {
     }
 
     testsupport::FakeNetwork net;
-    Scratch home;
+    apptest::ProgramDataHome home{net.Port()};
 };
 
 TEST_F(ProgramProcess, ShowsItsWindowChecksForUpdatesOnceAndExitsWhenClosed) {
@@ -93,8 +61,7 @@ TEST_F(ProgramProcess, ShowsItsWindowChecksForUpdatesOnceAndExitsWhenClosed) {
         EXPECT_EQ(r.host, kUpdateHost) << r.target;
     }
     // The configuration store wrote itself back on the way out.
-    const std::string config =
-        ReadAll(home.path() + "/com.calverin.clipgrabber/ZARODIVORUZAZ_FREE_VELQ.cfg");
+    const std::string config = ReadAll(home.ConfigFile());
     EXPECT_NE(config.find("address=\"127.0.0.1\""), std::string::npos) << config;
 }
 

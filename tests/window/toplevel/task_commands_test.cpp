@@ -28,15 +28,16 @@
 #include "src/window/toplevel/select_window_download.h"
 #include "tests/support/fake_network.h"
 #include "tests/support/gui_wait.h"
+#include "tests/window/toplevel/task_window_fixture.h"
 #include "tests/window/toplevel/toplevel_test_support.h"
 
 namespace {
 
 using apptest::DrawCell;
-using apptest::DrawPictureCell;
 using apptest::ProgressPercent;
 using apptest::ProgressText;
 using apptest::SameImage;
+using apptest::SavedTask;
 using testsupport::FakeResponse;
 using testsupport::WaitFor;
 
@@ -103,22 +104,10 @@ void RecordMenu(wxWindow* cells, wxMenu& menu, const wxPoint&) {
 std::vector<wxString> gOpenedFolders;
 void RecordFolder(const wxString& path) { gOpenedFolders.push_back(path); }
 
-VideoInfo Task(const wxString& name, const wxString& process, const wxString& output) {
-    VideoInfo t;
-    t.Website = "http://www.youtube.com/watch?v=" + name;
-    t.Name = name;
-    t.Url = "http://media.fixture.example/" + name;
-    t.Type = "640x360 mp4";
-    t.Suffix = ".mp4";
-    t.Output = output;
-    t.Process = process;
-    return t;
-}
-
 const char kPaused[] = "10:1.0MB / 10.0MB";
 const char kFinished[] = "100:Finished";
 
-class TaskCommands : public testing::Test {
+class TaskCommands : public apptest::TaskWindowFixture {
   protected:
     void SetUp() override {
         SelectWindowDOWNLOAD::SetContextMenuShower(RecordMenu);
@@ -143,27 +132,6 @@ class TaskCommands : public testing::Test {
         sizes[name] = size;
     }
 
-    void Start(apptest::ProgramRun& run, const std::vector<VideoInfo>& tasks) {
-        run.WriteConfig(
-            apptest::ConfigText(out.path(), "127.0.0.1", std::to_string(net.Port()), tasks));
-        MainFrameZARODIVORUZAZ* frame = run.Start();
-        ASSERT_NE(frame, nullptr);
-        window = frame->GetTaskWindow();
-        grid = window->GetGrid();
-        configFile = run.configFile();
-    }
-
-    void Do(int command) {
-        wxCommandEvent event(wxEVT_MENU, command);
-        event.SetEventObject(window);
-        window->GetEventHandler()->ProcessEvent(event);
-    }
-
-    void Select(const std::vector<int>& selectedRows) {
-        grid->ClearSelection();
-        for (int row : selectedRows) grid->SelectRow(row, true);
-    }
-
     wxString FileOf(const wxString& name) const { return out.Path(name + "640x360 mp4.mp4"); }
     wxULongLong SizeOnDisk(const wxString& name) const {
         return wxFileName::FileExists(FileOf(name)) ? wxFileName::GetSize(FileOf(name))
@@ -173,63 +141,14 @@ class TaskCommands : public testing::Test {
         return apptest::ReadFile(FileOf(name)) == testsupport::GeneratedBody(0, sizes.at(name));
     }
 
-    bool StatusShows(int row, wxBitmap* icon) {
-        return SameImage(DrawCell(grid, row, kStatusColumn),
-                         DrawPictureCell(grid, row, kStatusColumn, icon));
-    }
-
-    int RowOf(const wxString& name) const {
-        const auto& rows = window->GetRows();
-        for (size_t i = 0; i < rows.size(); ++i) {
-            if (rows[i]->name == name) return static_cast<int>(i);
-        }
-        return -1;
-    }
-
-    bool WaitFinished(const wxString& name, int timeoutMs = 30000) {
-        return WaitFor(
-            [&] {
-                const int row = RowOf(name);
-                return row >= 0 && ProgressText(window, row) == "Finished";
-            },
-            timeoutMs);
-    }
-
-    bool WaitJobEnded(const DownloadUserData* record) {
-        return WaitFor([record] { return !IsDownloadJobRunning(record); }, 30000);
-    }
-
-    // The window's tasks, the grid's name cells, the records' rows and the
-    // store all list the same tasks in the same order.
-    void ExpectListMatches(const std::vector<wxString>& names) {
-        const auto& rows = window->GetRows();
-        ASSERT_EQ(rows.size(), names.size());
-        ASSERT_EQ(grid->GetNumberRows(), static_cast<int>(names.size()));
-        const std::vector<VideoInfo> stored = apptest::StoredTasks(configFile);
-        ASSERT_EQ(stored.size(), names.size());
-        for (size_t i = 0; i < names.size(); ++i) {
-            SCOPED_TRACE(i);
-            EXPECT_EQ(rows[i]->name, names[i]);
-            EXPECT_EQ(rows[i]->row.load(), static_cast<int>(i));
-            EXPECT_EQ(grid->GetCellValue(static_cast<int>(i), kNameColumn),
-                      names[i] + "640x360 mp4");
-            EXPECT_EQ(window->GetSourcePath(static_cast<int>(i)), names[i] + "640x360 mp4");
-            EXPECT_EQ(stored[i].Name, names[i]);
-        }
-    }
-
     std::vector<wxString> Names() const {
         std::vector<wxString> names;
         for (const DownloadUserData* record : window->GetRows()) names.push_back(record->name);
         return names;
     }
 
-    testsupport::FakeNetwork net;
     apptest::TempDir out;
     std::map<wxString, std::uint64_t> sizes;
-    SelectWindowDOWNLOAD* window = nullptr;
-    GmGrid* grid = nullptr;
-    wxString configFile;
 };
 
 // ------------------------------------------------------- start and pause
@@ -264,7 +183,8 @@ TEST_F(TaskCommands, StartAndPauseTreatEachTaskStateAsItShould) {
         SCOPED_TRACE(c.name);
         const wxString name = c.state == kIsFailed ? "broken" : "slow";
         apptest::ProgramRun run;
-        Start(run, {Task(name, c.state == kIsFinished ? kFinished : kPaused, out.path())});
+        Start(run, out.path(),
+              {SavedTask(name, c.state == kIsFinished ? kFinished : kPaused, out.path())});
         DownloadUserData* record = window->GetRows()[0];
         Select({0});
         if (c.state == kIsRunning || c.state == kIsFailed) {
@@ -342,7 +262,7 @@ TEST_F(TaskCommands, PauseThenStartCompletesTheFileByteForByte) {
                                           : "start before the job noticed the pause");
         ServeMedia(c.name, 3 * 1024 * 1024 + 5, 1024 * 1024);
         apptest::ProgramRun run;
-        Start(run, {Task(c.name, "", out.path())});
+        Start(run, out.path(), {SavedTask(c.name, "", out.path())});
         DownloadUserData* record = window->GetRows()[0];
         Select({0});
         Do(kDownload);
@@ -369,7 +289,7 @@ TEST_F(TaskCommands, RapidPausesAndStartsNeverFailTheTaskAndEndWithTheWholeFile)
     // the file.
     ServeMedia("quick", 3 * 1024 * 1024 + 11, 768 * 1024);
     apptest::ProgramRun run;
-    Start(run, {Task("quick", "", out.path())});
+    Start(run, out.path(), {SavedTask("quick", "", out.path())});
     DownloadUserData* record = window->GetRows()[0];
     std::vector<int> states;  // every cell state the window was sent
     window->Bind(wxEventTypeTag<wxCommandEvent>(wxEVT_REFRESH_CELL), [&](wxCommandEvent& event) {
@@ -408,7 +328,7 @@ TEST_F(TaskCommands, AFailedTaskStartsAgainByPauseThenStart) {
         return answered++ == 0 ? FakeResponse::Error(503) : FakeResponse::Generated(size);
     });
     apptest::ProgramRun run;
-    Start(run, {Task("flaky", "", out.path())});
+    Start(run, out.path(), {SavedTask("flaky", "", out.path())});
     DownloadUserData* record = window->GetRows()[0];
     Select({0});
     Do(kDownload);
@@ -430,12 +350,12 @@ TEST_F(TaskCommands, DeletingRowsOneAndThreeOfFiveKeepsTheOthersInOrder) {
     apptest::ProgramRun run;
     std::vector<VideoInfo> tasks;
     for (const char* name : {"a", "b", "c", "d", "e"}) {
-        VideoInfo t = Task(name, kPaused, out.path());
+        VideoInfo t = SavedTask(name, kPaused, out.path());
         t.Image = out.Path(wxString(name) + ".jpeg");
         apptest::WriteFile(t.Image, "preview");
         tasks.push_back(t);
     }
-    Start(run, tasks);
+    Start(run, out.path(), tasks);
     Select({1, 3});
     {
         AnswerBoxes cancel(wxID_CANCEL);
@@ -471,7 +391,8 @@ TEST_F(TaskCommands, ADeletedRunningDownloadStopsAndNeverTouchesStoreOrGridAgain
     ServeMedia("keep", 1000);
     ServeMedia("running", 8 * 1024 * 1024, 256 * 1024);
     apptest::ProgramRun run;
-    Start(run, {Task("keep", kPaused, out.path()), Task("running", "", out.path())});
+    Start(run, out.path(),
+          {SavedTask("keep", kPaused, out.path()), SavedTask("running", "", out.path())});
     DownloadUserData* running = window->GetRows()[1];
     Select({1});
     Do(kDownload);
@@ -501,8 +422,9 @@ TEST_F(TaskCommands, ADeletedRunningDownloadStopsAndNeverTouchesStoreOrGridAgain
 TEST_F(TaskCommands, ClearAllAsksThenEmptiesListAndStore) {
     ServeMedia("running", 8 * 1024 * 1024, 256 * 1024);
     apptest::ProgramRun run;
-    Start(run, {Task("a", kPaused, out.path()), Task("b", kFinished, out.path()),
-                Task("running", "", out.path())});
+    Start(run, out.path(),
+          {SavedTask("a", kPaused, out.path()), SavedTask("b", kFinished, out.path()),
+           SavedTask("running", "", out.path())});
     DownloadUserData* running = window->GetRows()[2];
     Select({2});
     Do(kDownload);
@@ -540,8 +462,9 @@ TEST_F(TaskCommands, ClearAllAsksThenEmptiesListAndStore) {
 TEST_F(TaskCommands, MovesCarryEachTaskWithItsLookAndStopAtTheEnds) {
     net.ServePath("media.fixture.example", "/failed", FakeResponse::Error(404));
     apptest::ProgramRun run;
-    Start(run, {Task("paused", kPaused, out.path()), Task("finished", kFinished, out.path()),
-                Task("failed", "30:3.0MB / 10.0MB", out.path())});
+    Start(run, out.path(),
+          {SavedTask("paused", kPaused, out.path()), SavedTask("finished", kFinished, out.path()),
+           SavedTask("failed", "30:3.0MB / 10.0MB", out.path())});
     Select({2});
     Do(kDownload);
     ASSERT_TRUE(WaitFor([&] { return ProgressText(window, 2) == "Fail"; }));
@@ -598,8 +521,9 @@ TEST_F(TaskCommands, MovesCarryEachTaskWithItsLookAndStopAtTheEnds) {
 
 TEST_F(TaskCommands, NoFrameMarksTheCurrentCellAfterAMove) {
     apptest::ProgramRun run;
-    Start(run, {Task("a", kPaused, out.path()), Task("b", kPaused, out.path()),
-                Task("c", kPaused, out.path())});
+    Start(run, out.path(),
+          {SavedTask("a", kPaused, out.path()), SavedTask("b", kPaused, out.path()),
+           SavedTask("c", kPaused, out.path())});
     // A real click on the second row's name: the grid has the focus, and
     // that cell is the current one.
     wxWindow* cells = grid->GetGridWindow();
@@ -639,8 +563,9 @@ TEST_F(TaskCommands, NoFrameMarksTheCurrentCellAfterAMove) {
 
 TEST_F(TaskCommands, OpenFolderOpensTheFolderOfTheSelectedRow) {
     apptest::ProgramRun run;
-    Start(run, {Task("a", kPaused, out.Path("for-a")), Task("b", kPaused, out.Path("for-b")),
-                Task("c", kPaused, out.Path("for-c"))});
+    Start(run, out.path(),
+          {SavedTask("a", kPaused, out.Path("for-a")), SavedTask("b", kPaused, out.Path("for-b")),
+           SavedTask("c", kPaused, out.Path("for-c"))});
     auto clickRow = [this](int row) {
         const wxRect cell = grid->CellToRect(row, kNameColumn);
         const wxPoint at = grid->GetGridWindow()->ClientToScreen(
@@ -662,7 +587,7 @@ TEST_F(TaskCommands, OpenFolderOpensTheFolderOfTheSelectedRow) {
         {"a row clicked, then a task added",
          [&] {
              clickRow(0);
-             window->AppendTask(Task("new", kPaused, out.Path("for-new")), kDownloadPause);
+             window->AppendTask(SavedTask("new", kPaused, out.Path("for-new")), kDownloadPause);
          },
          {folder("for-a")}},
         {"a row clicked, then another one selected",
@@ -721,10 +646,10 @@ TEST_F(TaskCommands, CommandsWithoutRowsOrWithTheWrongSelectionSaySoAndChangeNot
         apptest::ProgramRun run;
         std::vector<VideoInfo> tasks;
         if (withRows) {
-            tasks = {Task("a", kPaused, out.path()), Task("b", kPaused, out.path()),
-                     Task("c", kFinished, out.path())};
+            tasks = {SavedTask("a", kPaused, out.path()), SavedTask("b", kPaused, out.path()),
+                     SavedTask("c", kFinished, out.path())};
         }
-        Start(run, tasks);
+        Start(run, out.path(), tasks);
         for (const Case& c : cases) {
             if (c.rows != withRows) continue;
             SCOPED_TRACE(c.name);
@@ -753,8 +678,9 @@ TEST_F(TaskCommands, CommandsWithoutRowsOrWithTheWrongSelectionSaySoAndChangeNot
 
 TEST_F(TaskCommands, ContextMenuOffersOpenFolderOnlyForOneSelectedRow) {
     apptest::ProgramRun run;
-    Start(run, {Task("a", kPaused, out.path()), Task("b", kPaused, out.path()),
-                Task("c", kFinished, out.path())});
+    Start(run, out.path(),
+          {SavedTask("a", kPaused, out.path()), SavedTask("b", kPaused, out.path()),
+           SavedTask("c", kFinished, out.path())});
     auto rightUp = [this] {
         wxMouseEvent up(wxEVT_RIGHT_UP);
         up.SetPosition(wxPoint(100, 30));
@@ -807,7 +733,8 @@ TEST_F(TaskCommands, ARealRightClickOpensTheMenuWhoseOpenFolderOpensTheRowsFolde
     SelectWindowDOWNLOAD::SetContextMenuShower(nullptr);  // the real pop-up menu
     apptest::TempDir other;
     apptest::ProgramRun run;
-    Start(run, {Task("a", kPaused, out.path()), Task("b", kPaused, other.path())});
+    Start(run, out.path(),
+          {SavedTask("a", kPaused, out.path()), SavedTask("b", kPaused, other.path())});
     // A click on the second row's name makes it the current and only
     // selected row.
     const wxRect cell = grid->CellToRect(1, kNameColumn);
@@ -842,8 +769,9 @@ TEST_F(TaskCommands, ARealRightClickOpensTheMenuWhoseOpenFolderOpensTheRowsFolde
 
 TEST_F(TaskCommands, KeysSelectAllDeleteAndNeverMoveTheCurrentCell) {
     apptest::ProgramRun run;
-    Start(run, {Task("a", kPaused, out.path()), Task("b", kPaused, out.path()),
-                Task("c", kPaused, out.path())});
+    Start(run, out.path(),
+          {SavedTask("a", kPaused, out.path()), SavedTask("b", kPaused, out.path()),
+           SavedTask("c", kPaused, out.path())});
     auto press = [this](int key, bool control) {
         wxKeyEvent down(wxEVT_KEY_DOWN);
         down.m_keyCode = key;
@@ -889,7 +817,8 @@ TEST_F(TaskCommands, KeysSelectAllDeleteAndNeverMoveTheCurrentCell) {
 TEST_F(TaskCommands, ClicksOnTheStatusIconAndDoubleClicksOnTheRowToggleTheTask) {
     ServeMedia("p", 8 * 1024 * 1024, 128 * 1024);
     apptest::ProgramRun run;
-    Start(run, {Task("p", kPaused, out.path()), Task("f", kFinished, out.path())});
+    Start(run, out.path(),
+          {SavedTask("p", kPaused, out.path()), SavedTask("f", kFinished, out.path())});
     DownloadUserData* paused = window->GetRows()[0];
     DownloadUserData* finished = window->GetRows()[1];
     wxUIActionSimulator sim;
@@ -942,10 +871,10 @@ TEST_F(TaskCommands, RowsMovedAndDeletedWhileTwentyDownloadsRunEndConsistent) {
     for (int i = 0; i < 20; ++i) {
         const wxString name = wxString::Format("t%02d", i);
         ServeMedia(name, 300 * 1024 + i * 777, 400 * 1024);
-        tasks.push_back(Task(name, "", out.path()));
+        tasks.push_back(SavedTask(name, "", out.path()));
     }
     apptest::ProgramRun run;
-    Start(run, tasks);
+    Start(run, out.path(), tasks);
     Do(kStartAll);
     for (const DownloadUserData* record : window->GetRows()) {
         ASSERT_EQ(record->GetStatus(), kDownloading);

@@ -26,15 +26,16 @@
 #include "tests/support/fake_network.h"
 #include "tests/support/file_saves.h"
 #include "tests/support/gui_wait.h"
+#include "tests/window/toplevel/task_window_fixture.h"
 #include "tests/window/toplevel/toplevel_test_support.h"
 
 namespace {
 
 using apptest::DrawCell;
-using apptest::DrawPictureCell;
 using apptest::ProgressPercent;
 using apptest::ProgressText;
 using apptest::SameImage;
+using apptest::SavedTask;
 using testsupport::FakeResponse;
 using testsupport::WaitFor;
 
@@ -42,7 +43,7 @@ enum Command { kNew = 2013, kDownload = 2014, kDelete = 2016, kClearAll = 2018 }
 
 const char kPaused[] = "10:1.0MB / 10.0MB";
 const char kFinished[] = "100:Finished";
-const char kType[] = "640x360 mp4";
+const char* const kType = apptest::kSavedTaskType;
 
 // Answers every question with OK and confirms the New Task dialog at once
 // with `task`, as its download button does.
@@ -75,72 +76,7 @@ class CountingTable : public wxGridStringTable {
     int deletions = 0;
 };
 
-VideoInfo Task(const wxString& name, const wxString& process, const wxString& output,
-               const wxString& type = kType) {
-    VideoInfo t;
-    t.Website = "http://www.youtube.com/watch?v=" + name;
-    t.Name = name;
-    t.Url = "http://media.fixture.example/" + name;
-    t.Type = type;
-    t.Suffix = ".mp4";
-    t.Output = output;
-    t.Process = process;
-    return t;
-}
-
-class TaskList : public testing::Test {
-  protected:
-    void Start(apptest::ProgramRun& run, const wxString& out, const std::vector<VideoInfo>& tasks) {
-        run.WriteConfig(apptest::ConfigText(out, "127.0.0.1", std::to_string(net.Port()), tasks));
-        MainFrameZARODIVORUZAZ* frame = run.Start();
-        ASSERT_NE(frame, nullptr);
-        window = frame->GetTaskWindow();
-        grid = window->GetGrid();
-        configFile = run.configFile();
-    }
-
-    void Do(int command) {
-        wxCommandEvent event(wxEVT_MENU, command);
-        event.SetEventObject(window);
-        window->GetEventHandler()->ProcessEvent(event);
-    }
-
-    void Select(const std::vector<int>& rows) {
-        grid->ClearSelection();
-        for (int row : rows) grid->SelectRow(row, true);
-    }
-
-    int RowOf(const wxString& name) const {
-        const auto& rows = window->GetRows();
-        for (size_t i = 0; i < rows.size(); ++i) {
-            if (rows[i]->name == name) return static_cast<int>(i);
-        }
-        return -1;
-    }
-
-    // The window's records, the grid's name cells, the records' rows and the
-    // store all list these tasks in this order.
-    void ExpectListMatches(const std::vector<wxString>& names) {
-        const auto& rows = window->GetRows();
-        ASSERT_EQ(rows.size(), names.size());
-        ASSERT_EQ(grid->GetNumberRows(), static_cast<int>(names.size()));
-        const std::vector<VideoInfo> stored = apptest::StoredTasks(configFile);
-        ASSERT_EQ(stored.size(), names.size());
-        for (size_t i = 0; i < names.size(); ++i) {
-            SCOPED_TRACE(i);
-            EXPECT_EQ(rows[i]->name, names[i]);
-            EXPECT_EQ(rows[i]->row.load(), static_cast<int>(i));
-            EXPECT_EQ(grid->GetCellValue(static_cast<int>(i), kNameColumn), names[i] + kType);
-            EXPECT_EQ(window->GetSourcePath(static_cast<int>(i)), names[i] + kType);
-            EXPECT_EQ(stored[i].Name, names[i]);
-        }
-    }
-
-    testsupport::FakeNetwork net;
-    SelectWindowDOWNLOAD* window = nullptr;
-    GmGrid* grid = nullptr;
-    wxString configFile;
-};
+class TaskList : public apptest::TaskWindowFixture {};
 
 // What a row shows, to compare before and after other rows went.
 struct Look {
@@ -175,11 +111,11 @@ TEST_F(TaskList, RemovalKeepsExactlyTheOtherTasksInOrderWhileDownloadsRun) {
         for (size_t i = 0; i < states.size(); ++i) {
             const wxString name = wxString::Format("t%02zu", i);
             const char state = states[i];
-            VideoInfo t = Task(name,
-                               state == 'P'   ? kPaused
-                               : state == 'F' ? kFinished
-                                              : "",
-                               out.path());
+            VideoInfo t = SavedTask(name,
+                                    state == 'P'   ? kPaused
+                                    : state == 'F' ? kFinished
+                                                   : "",
+                                    out.path());
             // A picture of its own per task, so that a preview that went to
             // another row would show.
             t.Image = out.Path(name + ".png");
@@ -277,19 +213,10 @@ TEST_F(TaskList, RemovalKeepsExactlyTheOtherTasksInOrderWhileDownloadsRun) {
             if (states[i] != 'R' || selected[i]) continue;
             const wxString name = tasks[i].Name;
             SCOPED_TRACE(name);
-            EXPECT_TRUE(WaitFor(
-                [&] {
-                    const int row = RowOf(name);
-                    return row >= 0 && ProgressText(window, row) == "Finished";
-                },
-                30000));
+            EXPECT_TRUE(WaitFinished(name));
         }
-        for (DownloadUserData* record : window->GetRows()) {
-            ASSERT_TRUE(WaitFor([record] { return !IsDownloadJobRunning(record); }, 30000));
-        }
-        for (DownloadUserData* record : gone) {
-            ASSERT_TRUE(WaitFor([record] { return !IsDownloadJobRunning(record); }, 30000));
-        }
+        for (DownloadUserData* record : window->GetRows()) ASSERT_TRUE(WaitJobEnded(record));
+        for (DownloadUserData* record : gone) ASSERT_TRUE(WaitJobEnded(record));
         testsupport::Settle(200);  // any late cell refresh is handled by now
 
         ExpectListMatches(kept);
@@ -302,9 +229,7 @@ TEST_F(TaskList, RemovalKeepsExactlyTheOtherTasksInOrderWhileDownloadsRun) {
             if (states[i] == 'R') {
                 EXPECT_EQ(stored[row].Process, kFinished);
                 EXPECT_EQ(ProgressText(window, static_cast<int>(row)), "Finished");
-                EXPECT_TRUE(SameImage(DrawCell(grid, static_cast<int>(row), kStatusColumn),
-                                      DrawPictureCell(grid, static_cast<int>(row), kStatusColumn,
-                                                      window->GetFinishIcon())));
+                EXPECT_TRUE(StatusShows(static_cast<int>(row), window->GetFinishIcon()));
                 EXPECT_EQ(apptest::ReadFile(fileOf(name)), testsupport::GeneratedBody(0, size));
             } else {
                 EXPECT_EQ(stored[row].Process, storedBefore[name]);
@@ -352,8 +277,8 @@ TEST_F(TaskList, RemovalRewritesTheStoreOnceAndDeletesGridRowsInFewSteps) {
         for (int i = 0; i < 20; ++i) {
             // Each row's bar shows its own number, so a cell that moved to
             // another row would show.
-            const VideoInfo t =
-                Task(wxString::Format("n%02d", i), wxString::Format("%d:bar %d", i, i), out.path());
+            const VideoInfo t = SavedTask(wxString::Format("n%02d", i),
+                                          wxString::Format("%d:bar %d", i, i), out.path());
             kConfig->SetLastVideoInfo(t);
             window->AppendTask(t, i % 3 == 0 ? kDownloadFinished : kDownloadPause);
             names.push_back(t.Name);
@@ -380,10 +305,9 @@ TEST_F(TaskList, RemovalRewritesTheStoreOnceAndDeletesGridRowsInFewSteps) {
             EXPECT_EQ(ProgressPercent(window, static_cast<int>(row)), number);
             EXPECT_EQ(ProgressText(window, static_cast<int>(row)),
                       wxString::Format("bar %d", number));
-            EXPECT_TRUE(SameImage(DrawCell(grid, static_cast<int>(row), kStatusColumn),
-                                  DrawPictureCell(grid, static_cast<int>(row), kStatusColumn,
-                                                  number % 3 == 0 ? window->GetFinishIcon()
-                                                                  : window->GetPauseIcon())));
+            EXPECT_TRUE(StatusShows(static_cast<int>(row), number % 3 == 0
+                                                               ? window->GetFinishIcon()
+                                                               : window->GetPauseIcon()));
         }
     }
 }
@@ -398,7 +322,7 @@ TEST_F(TaskList, NewTaskNumbersANameThatManyTasksShareAsBefore) {
     for (int n = 0; n < 300; ++n) {
         if (n == 57) continue;
         const wxString number = n == 0 ? wxString() : wxString::Format("(%d)", n);
-        tasks.push_back(Task("clip", kPaused, out.path(), kType + number));
+        tasks.push_back(SavedTask("clip", kPaused, out.path(), kType + number));
     }
     apptest::WriteFile(out.Path(wxString("clip") + kType + "(300).mp4"), "on disk already");
     apptest::ProgramRun run;
@@ -433,7 +357,7 @@ TEST_F(TaskList, NewTaskNumbersANameThatManyTasksShareAsBefore) {
             Do(kDelete);
         }
         const int before = window->GetItemCount();
-        answers.task = Task("clip", "", c.output);
+        answers.task = SavedTask("clip", "", c.output);
         // As the search has always numbered: file on disk, or any task of
         // the list that writes there.
         const wxString asBefore = GetNextFileNumber(

@@ -25,26 +25,11 @@
 
 namespace {
 
-VideoInfo StoredTask(const wxString& name, const wxString& process, const wxString& output) {
-    VideoInfo t;
-    t.Website = "http://www.youtube.com/watch?v=" + name.Left(4);
-    t.Name = name;
-    t.Url = "http://media.fixture.example/" + name.Left(4);
-    t.Type = "640x360 mp4";
-    t.Suffix = ".mp4";
-    t.Output = output;
-    t.Process = process;
-    return t;
-}
-
 int Run(const wxString& folder) {
     apptest::ProgramRun run;
     apptest::TempDir videos;
-    run.WriteConfig(apptest::ConfigText(
-        videos.path(), "", "",
-        {StoredTask("Harbour at dawn ", "100:Finished", videos.path()),
-         StoredTask("Cast iron cooking ", "37:7.4MB / 20.0MB", videos.path()),
-         StoredTask("Lecture 3 Fourier ", "12:2.4MB / 20.0MB", videos.path())}));
+    run.WriteConfig(
+        apptest::ConfigText(videos.path(), "", "", apptest::ScreenshotTasks(videos.path())));
     MainFrameZARODIVORUZAZ* frame = run.Start();
     if (frame == nullptr) return 1;
     GmGrid* grid = frame->GetTaskWindow()->GetGrid();

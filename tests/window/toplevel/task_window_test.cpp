@@ -62,15 +62,7 @@ TEST(FileNumber, FindsTheFirstNameThatNeitherAFileNorATaskHolds) {
 }
 
 VideoInfo PausedTask(const wxString& name, const wxString& output) {
-    VideoInfo t;
-    t.Website = "http://www.youtube.com/watch?v=" + name;
-    t.Name = name;
-    t.Url = "http://media.fixture.example/" + name;
-    t.Type = "640x360 mp4";
-    t.Suffix = ".mp4";
-    t.Output = output;
-    t.Process = "10:1.0MB / 10.0MB";
-    return t;
+    return apptest::SavedTask(name, "10:1.0MB / 10.0MB", output);
 }
 
 // Three restored paused rows to receive refreshes.

@@ -83,15 +83,9 @@ bool Grab(wxTopLevelWindow* window, const wxString& file) {
 
 VideoInfo StoredTask(const wxString& name, const wxString& type, const wxString& process,
                      const wxString& output, const wxString& image) {
-    VideoInfo t;
-    t.Website = "http://www.youtube.com/watch?v=" + name.Left(4);
-    t.Name = name;
-    t.Image = image;
-    t.Url = "http://media.fixture.example/" + name.Left(4);
+    VideoInfo t = apptest::ScreenshotTask(name, process, output);
     t.Type = type;
-    t.Suffix = ".mp4";
-    t.Output = output;
-    t.Process = process;
+    t.Image = image;
     return t;
 }
 

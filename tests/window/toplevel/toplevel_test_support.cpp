@@ -102,6 +102,19 @@ std::vector<wxXmlNode*> TaskNodes(wxXmlDocument& doc) {
 
 }  // namespace
 
+VideoInfo SavedTask(const wxString& name, const wxString& process, const wxString& output,
+                    const wxString& type) {
+    VideoInfo t;
+    t.Website = "http://www.youtube.com/watch?v=" + name;
+    t.Name = name;
+    t.Url = "http://media.fixture.example/" + name;
+    t.Type = type;
+    t.Suffix = ".mp4";
+    t.Output = output;
+    t.Process = process;
+    return t;
+}
+
 std::string ConfigText(const wxString& outputDir, const wxString& proxyAddress,
                        const wxString& proxyPort, const std::vector<VideoInfo>& tasks) {
     wxString text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<video-info>\n";
@@ -380,6 +393,19 @@ int ProgressPercent(SelectWindowDOWNLOAD* window, int row) {
 wxString ProgressText(SelectWindowDOWNLOAD* window, int row) {
     PvGridCellRenderer* renderer = ProgressOf(window, row);
     return renderer != nullptr ? renderer->GetDrawProcess() : "<no progress renderer>";
+}
+
+VideoInfo ScreenshotTask(const wxString& name, const wxString& process, const wxString& output) {
+    VideoInfo t = SavedTask(name, process, output);
+    t.Website = "http://www.youtube.com/watch?v=" + name.Left(4);
+    t.Url = "http://media.fixture.example/" + name.Left(4);
+    return t;
+}
+
+std::vector<VideoInfo> ScreenshotTasks(const wxString& videos) {
+    return {ScreenshotTask("Harbour at dawn ", "100:Finished", videos),
+            ScreenshotTask("Cast iron cooking ", "37:7.4MB / 20.0MB", videos),
+            ScreenshotTask("Lecture 3 Fourier ", "12:2.4MB / 20.0MB", videos)};
 }
 
 int RunScreenshotTool(int argc, char** argv, int (*run)(const wxString& folder)) {

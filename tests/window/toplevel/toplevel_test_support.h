@@ -49,6 +49,15 @@ void WriteFile(const wxString& path, const std::string& bytes);
 wxString UserDir(const wxString& dataHome);
 wxString ConfigFile(const wxString& dataHome);
 
+// The format every task of SavedTask has.
+inline constexpr char kSavedTaskType[] = "640x360 mp4";
+
+// A task as the program saves it: a watch page and a media address on the
+// fixture sites named after `name`, an .mp4 of `type` into `output`, with the
+// progress `process`.
+VideoInfo SavedTask(const wxString& name, const wxString& process, const wxString& output,
+                    const wxString& type = kSavedTaskType);
+
 // A configuration file as the program writes it: last output folder, proxy
 // address and port (no user, no password) and the tasks in order.
 std::string ConfigText(const wxString& outputDir, const wxString& proxyAddress,
@@ -251,6 +260,13 @@ bool SameImage(const wxImage& a, const wxImage& b);
 // The progress renderer's state of a row.
 int ProgressPercent(SelectWindowDOWNLOAD* window, int row);
 wxString ProgressText(SelectWindowDOWNLOAD* window, int row);
+
+// A saved task of the screenshots: like SavedTask, with the addresses named
+// after the first four letters of the name.
+VideoInfo ScreenshotTask(const wxString& name, const wxString& process, const wxString& output);
+// The three saved tasks of the task grid's screenshots, saving to `videos`:
+// one finished, two paused part-way.
+std::vector<VideoInfo> ScreenshotTasks(const wxString& videos);
 
 // main() of the screenshot tools: starts the toolkit without a main loop,
 // makes the skin readable, runs `run` with the output folder (argv[1], else
