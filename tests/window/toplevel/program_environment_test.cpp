@@ -92,7 +92,9 @@ TEST_F(ProgramEnvironment, ProgramsItStartsGetTheUsersEnvironment) {
         ScopedVariable gl("GDK_GL", c.userValue);
         apptest::LaunchedProgram program(home.path());
         ASSERT_TRUE(program.WaitForWindow(kTitle, 20000));
-        if (c.userValue == nullptr) EXPECT_FALSE(program.Maps("libGLX"));
+        if (c.userValue == nullptr) {
+            EXPECT_FALSE(program.Maps("libGLX"));
+        }
 
         // The question about the newer version, answered with its default: Yes.
         ASSERT_TRUE(program.PressReturnInOtherWindow(kTitle, 20000));

@@ -451,7 +451,9 @@ TEST_F(NewTaskDialog, PreviewsNoTaskTookGoWithTheDialog) {
         EXPECT_FALSE(wxFileExists(first));
         EXPECT_EQ(wxFileExists(second), end.secondTaken);
         EXPECT_TRUE(wxFileExists(others));
-        if (end.secondTaken) EXPECT_EQ(observer.tasks.back().Image, second);
+        if (end.secondTaken) {
+            EXPECT_EQ(observer.tasks.back().Image, second);
+        }
     }
 }
 

@@ -230,7 +230,7 @@ TEST_F(TaskCommands, AStartedTaskSaysItIsUnderWayUntilItsServerAnswers) {
          {Case{"a restored paused task", false}, Case{"a task paused while it waited", true}}) {
         SCOPED_TRACE(c.name);
         apptest::ProgramRun run;
-        Start(run, {Task("silent", kPaused, out.path())});
+        Start(run, out.path(), {SavedTask("silent", kPaused, out.path())});
         DownloadUserData* record = window->GetRows()[0];
         Select({0});
         if (c.pausedWhileWaiting) {
