@@ -45,21 +45,27 @@ typedef struct ClipcoreUrl {
  * means that the size is not known (yet).
  *
  * DownloadVideo calls it as soon as the transfer starts and then about once a
- * second or more often until it ends, in every state: while connecting (the
- * proxy's handshake included), while waiting for the answer, while a body
- * flows or stalls, and while paused by -2.
+ * second or more often until it ends, in every state of every request:
+ * while connecting (the proxy's handshake included), while waiting for the
+ * answer, while a body flows or stalls, and while paused by -2.
+ *  - done is always the number of bytes in the file, those of a resumed file
+ *    included; it never shrinks. total is the whole file's size once an
+ *    answer has announced it (a Content-Range's total, or the length of a
+ *    whole answer), else 0; once known it does not change.
  *  - Until an answer is accepted for the file: (bytes already in the file, 0).
- *  - An accepted answer without a size (chunked, or ended by close): (bytes in
- *    the file so far, 0) to the end; only the result tells that it completed.
- *  - An accepted answer with a size: (bytes in the file so far, size of the
- *    whole file); both count the bytes that were in the file before a resume.
- *    When the server ignores the range and sends the whole file, the file is
- *    rewritten and both figures count from 0. A completed download's last
- *    call is (size, size).
+ *  - A piece (206) that ends before the whole file is followed by a request
+ *    for the rest, and so on until the file is whole; the reports of these
+ *    requests go on with the same total. A completed download's last call is
+ *    (size, size); done equals a non-zero total only then.
+ *  - A whole answer (200) to a range request over a partial file is written
+ *    beside the file and takes its place once it holds at least as many
+ *    bytes; until then the reports stay at the old size.
+ *  - A whole answer without a length (chunked, or ended by close) and no
+ *    earlier piece's total: total 0 to the end; only the result tells that
+ *    it completed.
  *  - A file that is already complete (the server answers 416 for its size N):
  *    (N, N) exactly once, and the result is 0.
- *  - An answer that is refused (an error status, a piece that does not
- *    continue the file) never reports a size; the result is 2.
+ *  - An answer that is refused never reports a size of its own.
  * Every byte counted in `done` is in the file when the hook is called.
  *
  * GetVideoUrl calls it during each page fetch with that fetch's bytes
@@ -70,8 +76,9 @@ typedef struct ClipcoreUrl {
  *
  * The answer: -1 aborts at once, in every state (DownloadVideo then returns 2
  * and the file keeps exactly the bytes counted in that call), -2 pauses
- * receiving with the connection kept open, 1 continues a paused transfer,
- * anything else goes on.
+ * receiving with the connection kept open (also across the follow-up
+ * requests for the rest), 1 continues a paused transfer, anything else goes
+ * on.
  *
  * Besides the hook, a download fails with 2 when its connection (with the
  * proxy's handshake) is not up within 20 seconds, or when it moves less than
@@ -95,7 +102,16 @@ typedef struct DownloadService {
     FreeUrlListFunc FreeUrlList;
 } DownloadService;
 
-/* Result codes of DownloadVideo. */
+/* Result codes of DownloadVideo. 0 only when the file holds the whole file:
+ * the size the server announced, or, where it announced none, a whole answer
+ * that completed. 2 when the transfer failed or was aborted, when a write
+ * failed, when an answer is refused (an error status, a piece that does not
+ * continue the file or belongs to a file of another size, a whole answer
+ * announced shorter than the bytes already in the file, or one without a
+ * length that ends before it has as many), and when a follow-up request
+ * brings no new byte. The bytes already in the file stay on every failure,
+ * unless a whole answer had replaced them with at least as many of its own.
+ * 4 when the file cannot be opened (nothing is sent). */
 enum {
     CLIPCORE_DOWNLOAD_DONE = 0,
     CLIPCORE_DOWNLOAD_FAILED = 2,

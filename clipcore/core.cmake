@@ -3,4 +3,5 @@ list(APPEND CLIPCORE_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/text_helpers.cpp
   ${CMAKE_CURRENT_LIST_DIR}/site_recognition.cpp
   ${CMAKE_CURRENT_LIST_DIR}/download_file.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/replacement_file.cpp
   ${CMAKE_CURRENT_LIST_DIR}/vaza_curl.cpp)

@@ -1,12 +1,17 @@
 #include "clipcore/vaza_curl.h"
 
+#include <algorithm>
 #include <cctype>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <string>
 
 #include "clipcore/curl_proxy.h"
 #include "clipcore/download_file.h"
+#include "clipcore/replacement_file.h"
 #include "clipcore/text_helpers.h"
 #include "ymtool/ymtool.h"
 
@@ -74,40 +79,124 @@ std::string Trimmed(const char* text, size_t length) {
     return std::string(text + begin, length - begin);
 }
 
-// Reads "bytes FIRST-LAST/TOTAL" or "bytes */TOTAL". Missing numbers stay -1.
-void ParseContentRange(const std::string& value, long long& first, long long& total) {
-    first = -1;
-    total = -1;
-    if (value.compare(0, 6, "bytes ") != 0) return;
+// Reads "bytes FIRST-LAST/TOTAL", "bytes FIRST-LAST/*" or "bytes */TOTAL".
+// Missing numbers stay -1.
+struct ContentRange {
+    long long first = -1;
+    long long last = -1;
+    long long total = -1;
+};
+
+ContentRange ParseContentRange(const std::string& value) {
+    ContentRange range;
+    if (value.compare(0, 6, "bytes ") != 0) return range;
     const char* p = value.c_str() + 6;
     while (*p == ' ') ++p;
-    if (std::isdigit(static_cast<unsigned char>(*p))) first = std::strtoll(p, nullptr, 10);
+    if (std::isdigit(static_cast<unsigned char>(*p))) {
+        char* end = nullptr;
+        range.first = std::strtoll(p, &end, 10);
+        if (*end == '-' && std::isdigit(static_cast<unsigned char>(end[1])))
+            range.last = std::strtoll(end + 1, nullptr, 10);
+    }
     const char* slash = std::strchr(p, '/');
     if (slash != nullptr && std::isdigit(static_cast<unsigned char>(slash[1])))
-        total = std::strtoll(slash + 1, nullptr, 10);
+        range.total = std::strtoll(slash + 1, nullptr, 10);
+    return range;
 }
 
-// Everything one file download shares with its libcurl hooks.
+// Everything one file download shares with its libcurl hooks. A download may
+// take several requests: a server that caps its ranges answers each with a
+// piece, and the next request asks for the rest.
 struct DownloadState {
-    DownloadFile* file = nullptr;  // borrowed from DownloadVideo
+    // The file the body goes to: the caller's, or its replacement once that
+    // has taken its place.
+    DownloadFile* file = nullptr;
+    std::string path;
     CURL* handle = nullptr;
-    // Its offset is the resume offset once an answer is accepted.
-    ProgressContext progress{};
     ProgressCallback hook = nullptr;
     void* user = nullptr;
-    uint64_t offset = 0;  // bytes in the file before this download
-    bool rangeRequested = false;
-    // State of the answer whose headers are being read.
+    // Bytes of the file (written or buffered): what the hook is told as done.
+    uint64_t onDisk = 0;
+    // The size of the whole file once an answer has announced it, 0 while
+    // unknown. Every later answer must announce the same.
+    uint64_t wholeSize = 0;
+    bool rangeRequested = false;  // the request asks for the bytes from onDisk on
+    // The hook's -2 holds for the requests that follow, until it answers 1.
+    bool paused = false;
+    bool pauseApplied = false;  // to the current request
+    // The answer whose headers are being read.
     int status = 0;
     bool headersDone = false;
     std::string contentRange;
-    // Outcome.
-    bool accepted = false;  // body bytes of the current answer go to the file
+    long long contentLength = -1;
+    bool chunked = false;
+    // The answer accepted for the file.
+    bool accepted = false;
+    uint64_t answerBytes = 0;           // its body bytes so far
+    uint64_t answerLimit = UINT64_MAX;  // the body bytes it may bring
+    // A whole file sent over a partial one, until it holds as many bytes.
+    std::unique_ptr<ReplacementFile> replacement;
     bool complete = false;  // 416 confirmed the file already holds everything
-    // Proxy credentials that the trace must never show.
-    std::string proxyUser;
-    std::string proxyPassword;
 };
+
+// Forgets the previous answer before a request goes out.
+void BeginRequest(DownloadState& state) {
+    state.status = 0;
+    state.headersDone = false;
+    state.contentRange.clear();
+    state.contentLength = -1;
+    state.chunked = false;
+    state.accepted = false;
+    state.answerBytes = 0;
+    state.answerLimit = UINT64_MAX;
+    state.pauseApplied = false;
+}
+
+bool ReplacementPending(const DownloadState& state) {
+    return state.replacement && !state.replacement->Replaced();
+}
+
+// A 206 is appended only where it continues the file, and only as a piece of
+// the file begun: a piece that ends early is followed by a request for the
+// rest.
+bool AcceptPiece(DownloadState& state) {
+    const ContentRange range = ParseContentRange(state.contentRange);
+    if (range.first < 0 || static_cast<uint64_t>(range.first) != state.onDisk) return false;
+    if (range.last < range.first) return false;
+    if (range.total >= 0 && range.last >= range.total) return false;
+    // Without a total ("/*") the piece's end is all that is known of the size.
+    const uint64_t whole = range.total >= 0 ? static_cast<uint64_t>(range.total)
+                                            : static_cast<uint64_t>(range.last) + 1;
+    if (state.wholeSize != 0 && whole != state.wholeSize) return false;
+    state.wholeSize = whole;
+    state.answerLimit = static_cast<uint64_t>(range.last - range.first) + 1;
+    state.accepted = true;
+    return true;
+}
+
+// Any other 2xx is the whole file (the server ignored the range, or none was
+// asked for). Over a partial file it may be a page instead (an expired link,
+// a login): one announced shorter than the bytes already there is refused;
+// one longer or of unknown length is written beside the file and takes its
+// place only once it holds at least as many bytes, so that neither a page of
+// unknown length nor a body that breaks off early can cost the file a byte.
+bool AcceptWholeFile(DownloadState& state) {
+    const long long length = state.chunked ? -1 : state.contentLength;
+    if (length >= 0) {
+        if (static_cast<uint64_t>(length) < state.onDisk) return false;
+        if (state.wholeSize != 0 && static_cast<uint64_t>(length) != state.wholeSize) return false;
+        state.wholeSize = static_cast<uint64_t>(length);
+    }
+    if (state.onDisk > 0) {
+        // Only a plain 200 may stand for the file; at most one replacement.
+        if (state.status != 200 || state.replacement) return false;
+        state.replacement = ReplacementFile::Create(state.path);
+        if (!state.replacement) return false;
+    }
+    if (state.wholeSize != 0) state.answerLimit = state.wholeSize;
+    state.accepted = true;
+    return true;
+}
 
 // Decides, once the header block of an answer is complete, whether its body
 // may touch the file. Returns false to abort the transfer.
@@ -116,39 +205,48 @@ bool JudgeAnswer(DownloadState& state) {
     if (status >= 100 && status < 200) return true;  // an interim answer; the real one follows
     if (status >= 300 && status < 400)
         return true;  // a redirect being followed; its body is discarded
-    if (status == 206) {
-        long long first = -1, total = -1;
-        ParseContentRange(state.contentRange, first, total);
-        if (first < 0 || static_cast<uint64_t>(first) != state.offset)
-            return false;  // a piece that does not continue the file
-        state.accepted = true;
-        state.progress.offset = static_cast<double>(state.offset);
-    } else if (status == 200) {
-        if (state.offset > 0) {
-            // The server sent the whole file instead of the rest: start over
-            // rather than append a second copy.
-            if (!state.file->StartOver()) return false;
-            state.offset = 0;
-        }
-        state.accepted = true;
-        state.progress.offset = 0;
-    } else if (status >= 200 && status < 300) {
-        if (state.offset > 0) return false;  // never spoil a partial file with an odd answer
-        state.accepted = true;
-        state.progress.offset = 0;
-    } else if (status == 416 && state.rangeRequested) {
-        long long first = -1, total = -1;
-        ParseContentRange(state.contentRange, first, total);
-        if (total >= 0 && static_cast<uint64_t>(total) == state.offset) {
+    if (status == 206) return AcceptPiece(state);
+    if (status >= 200 && status < 300) return AcceptWholeFile(state);
+    if (status == 416 && state.rangeRequested) {
+        const ContentRange range = ParseContentRange(state.contentRange);
+        if (range.total >= 0 && static_cast<uint64_t>(range.total) == state.onDisk &&
+            (state.wholeSize == 0 || state.wholeSize == state.onDisk)) {
             state.complete = true;
             if (state.hook != nullptr) {
-                const double size = static_cast<double>(state.offset);
+                const double size = static_cast<double>(state.onDisk);
                 state.hook(state.user, size, size, 0);
             }
         }
         return false;  // nothing of this answer belongs in the file
-    } else {
-        return false;  // an error answer: write nothing
+    }
+    return false;  // an error answer: write nothing
+}
+
+// One header line of an answer.
+bool ReadHeaderLine(DownloadState& state, const char* data, size_t length) {
+    if (length >= 5 && std::memcmp(data, "HTTP/", 5) == 0) {
+        // A new answer (after a redirect or an interim answer) starts over.
+        const char* space = static_cast<const char*>(std::memchr(data, ' ', length));
+        BeginRequest(state);
+        state.status = space != nullptr ? std::atoi(space + 1) : 0;
+        return true;
+    }
+    if (state.headersDone) return true;  // trailers
+    if (StartsWithNoCase(data, length, "Content-Range:")) {
+        state.contentRange = Trimmed(data + 14, length - 14);
+    } else if (StartsWithNoCase(data, length, "Content-Length:")) {
+        const std::string value = Trimmed(data + 15, length - 15);
+        char* end = nullptr;
+        const long long parsed = std::strtoll(value.c_str(), &end, 10);
+        state.contentLength =
+            !value.empty() && std::isdigit(static_cast<unsigned char>(value[0])) && *end == '\0'
+                ? parsed
+                : -1;
+    } else if (StartsWithNoCase(data, length, "Transfer-Encoding:")) {
+        state.chunked = true;  // the body's own framing, not Content-Length, ends it
+    } else if (length <= 2 && (length == 0 || data[0] == '\r' || data[0] == '\n')) {
+        state.headersDone = true;
+        return JudgeAnswer(state);
     }
     return true;
 }
@@ -156,71 +254,134 @@ bool JudgeAnswer(DownloadState& state) {
 size_t DownloadHeader(char* data, size_t size, size_t count, void* userdata) {
     auto& state = *static_cast<DownloadState*>(userdata);
     const size_t length = size * count;
-    if (length >= 5 && std::memcmp(data, "HTTP/", 5) == 0) {
-        // A new answer (after a redirect or an interim answer) starts over.
-        const char* space = static_cast<const char*>(std::memchr(data, ' ', length));
-        state.status = space != nullptr ? std::atoi(space + 1) : 0;
-        state.headersDone = false;
-        state.contentRange.clear();
-        state.accepted = false;
-        return length;
-    }
-    if (state.headersDone) return length;  // trailers
-    if (StartsWithNoCase(data, length, "Content-Range:")) {
-        state.contentRange = Trimmed(data + 14, length - 14);
-    } else if (length <= 2 && (length == 0 || data[0] == '\r' || data[0] == '\n')) {
-        state.headersDone = true;
-        if (!JudgeAnswer(state)) return 0;
+    // Normally one line per call; but headers held back while the hook had
+    // paused the transfer arrive all in one call once it continues.
+    size_t start = 0;
+    while (start < length) {
+        const char* nl = static_cast<const char*>(std::memchr(data + start, '\n', length - start));
+        const size_t end = nl != nullptr ? static_cast<size_t>(nl - data) + 1 : length;
+        if (!ReadHeaderLine(state, data + start, end - start)) return 0;
+        start = end;
     }
     return length;
 }
 
 // The download's transfer-info hook. libcurl calls it about once a second or
-// more often in every state: connecting, the proxy's handshake, waiting for
-// the answer, a stalled or unsized body. Until an answer is accepted the hook
-// hears of the bytes already in the file and no size.
-int DownloadProgress(void* userdata, curl_off_t expected, curl_off_t received, curl_off_t upload,
-                     curl_off_t uploaded) {
+// more often in every state of every request: connecting, the proxy's
+// handshake, waiting for the answer, a stalled or unsized body. The hook
+// hears of the bytes in the file and of the whole file's size once an answer
+// announced it.
+int DownloadProgress(void* userdata, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
     auto& state = *static_cast<DownloadState*>(userdata);
     if (state.complete) return 0;  // (N, N) has been reported, once
     // Whatever the hook is told is in the file by then, so that the file
     // matches the last report when the caller aborts or pauses.
     if (!state.file->Flush()) return -1;
-    if (state.accepted)
-        return MyProgressFunc(&state.progress, expected, received, upload, uploaded);
-    return AskHook(state.progress, static_cast<double>(state.offset), 0);
+    if (state.paused && !state.pauseApplied) {
+        curl_easy_pause(state.handle, CURLPAUSE_RECV);
+        state.pauseApplied = true;
+    }
+    const int answer = state.hook(state.user, static_cast<double>(state.onDisk),
+                                  static_cast<double>(state.wholeSize), 0);
+    switch (answer) {
+        case -1:
+            return -1;
+        case -2:
+            curl_easy_pause(state.handle, CURLPAUSE_RECV);
+            state.paused = true;
+            state.pauseApplied = true;
+            break;
+        case 1:
+            curl_easy_pause(state.handle, CURLPAUSE_CONT);
+            state.paused = false;
+            break;
+        default:
+            break;
+    }
+    return 0;
+}
+
+// The replacement has as many bytes as the file it replaces: it takes the
+// file's place, and the old stream (of a file no longer named) is let go.
+bool PutReplacementInPlace(DownloadState& state) {
+    if (!state.replacement->Replace()) return false;
+    state.file->Close();
+    state.file = &state.replacement->File();
+    state.onDisk = state.answerBytes;
+    return true;
 }
 
 size_t DownloadWrite(char* data, size_t size, size_t count, void* userdata) {
     auto& state = *static_cast<DownloadState*>(userdata);
     const size_t length = size * count;
     if (!state.accepted) return length;  // body of a redirect
-    return state.file->Append(data, length) ? length : 0;
-}
-
-void MaskAll(std::string& text, const std::string& secret) {
-    if (secret.empty()) return;
-    std::string::size_type pos = 0;
-    while ((pos = text.find(secret, pos)) != std::string::npos) {
-        text.replace(pos, secret.size(), "***");
-        pos += 3;
+    // Bytes past what the answer announced belong to no file of ours.
+    const size_t take =
+        static_cast<size_t>(std::min<uint64_t>(length, state.answerLimit - state.answerBytes));
+    if (ReplacementPending(state)) {
+        if (!state.replacement->File().Append(data, take)) return 0;
+        state.answerBytes += take;
+        if (state.answerBytes >= state.onDisk && !PutReplacementInPlace(state)) return 0;
+    } else {
+        if (!state.file->Append(data, take)) return 0;
+        state.answerBytes += take;
+        state.onDisk += take;
     }
+    return take == length ? length : 0;
 }
 
-// libcurl names the proxy user in its "Proxy auth using Basic with user
-// 'name'" line. The name is cut from that line alone: masking it throughout
-// would turn a short name such as "a" into holes in unrelated text.
-void HideProxyUser(std::string& line) {
-    static const char kAuthLine[] = "Proxy auth using ";
+// libcurl names the user in its "Proxy auth using Basic with user 'name'"
+// line (and "Server auth ..." for a server's). The name is cut from that line
+// alone: masking it throughout would turn a short name such as "a" into holes
+// in unrelated text.
+void HideAuthUser(std::string& line) {
+    static const char kProxyAuth[] = "Proxy auth using ";
+    static const char kServerAuth[] = "Server auth using ";
     static const char kUser[] = " with user ";
-    if (line.compare(0, sizeof kAuthLine - 1, kAuthLine) != 0) return;
+    if (line.compare(0, sizeof kProxyAuth - 1, kProxyAuth) != 0 &&
+        line.compare(0, sizeof kServerAuth - 1, kServerAuth) != 0)
+        return;
     const std::string::size_type user = line.find(kUser);
     if (user == std::string::npos) return;
     line.replace(user + sizeof kUser - 1, std::string::npos, "[hidden]\n");
 }
 
-// libcurl's verbose trace, minus the proxy credentials.
-int TraceToStderr(CURL*, curl_infotype type, char* data, size_t size, void* userdata) {
+// "scheme://user:password@host" becomes "scheme://[hidden]@host" wherever an
+// address stands in the line (a Location header, libcurl's redirect line).
+void HideAddressCredentials(std::string& line) {
+    std::string::size_type pos = 0;
+    while ((pos = line.find("://", pos)) != std::string::npos) {
+        const std::string::size_type start = pos + 3;
+        std::string::size_type end = line.find_first_of("/?#'\" \t\r\n<>", start);
+        if (end == std::string::npos) end = line.size();
+        const std::string::size_type at = line.rfind('@', end);
+        if (at != std::string::npos && at >= start) {
+            line.replace(start, at - start, "[hidden]");
+            pos = start + 8;
+        } else {
+            pos = start;
+        }
+    }
+}
+
+// One line of libcurl's trace without the credentials it may carry: the
+// authorization headers (their base64 is the user and password), the user
+// in libcurl's own auth lines and the user information of an address.
+void HideCredentials(std::string& line) {
+    if (StartsWithNoCase(line.data(), line.size(), "Proxy-Authorization:")) {
+        line = "Proxy-Authorization: [hidden]\r\n";
+        return;
+    }
+    if (StartsWithNoCase(line.data(), line.size(), "Authorization:")) {
+        line = "Authorization: [hidden]\r\n";
+        return;
+    }
+    HideAuthUser(line);
+    HideAddressCredentials(line);
+}
+
+// libcurl's verbose trace, minus the credentials.
+int TraceToStderr(CURL*, curl_infotype type, char* data, size_t size, void*) {
     const char* prefix;
     switch (type) {
         case CURLINFO_TEXT:
@@ -235,25 +396,17 @@ int TraceToStderr(CURL*, curl_infotype type, char* data, size_t size, void* user
         default:
             return 0;
     }
-    const auto& state = *static_cast<const DownloadState*>(userdata);
     std::string trace;
     size_t start = 0;
     while (start < size) {
         const char* nl = static_cast<const char*>(std::memchr(data + start, '\n', size - start));
         const size_t end = nl != nullptr ? static_cast<size_t>(nl - data) + 1 : size;
         std::string line(data + start, end - start);
-        if (StartsWithNoCase(line.data(), line.size(), "Proxy-Authorization:"))
-            line = "Proxy-Authorization: [hidden]\r\n";
-        else if (type == CURLINFO_TEXT)
-            HideProxyUser(line);
+        HideCredentials(line);
         if (!line.empty() && line.back() != '\n') line += '\n';
         trace += prefix;
         trace += line;
         start = end;
-    }
-    if (!state.proxyPassword.empty() || !state.proxyUser.empty()) {
-        MaskAll(trace, state.proxyUser + ":" + state.proxyPassword);
-        MaskAll(trace, state.proxyPassword);
     }
     std::fwrite(trace.data(), 1, trace.size(), stderr);
     return 0;
@@ -474,18 +627,12 @@ int VazaCurl::DownloadVideo(const char* url, const char* path, int resume, const
     if (curl == nullptr) return CLIPCORE_DOWNLOAD_FAILED;
     DownloadState state;
     state.file = &file;
+    state.path = path;
     state.handle = curl;
     state.hook = progress;
     state.user = user;
-    state.offset = offset;
-    state.progress.callback = progress;
-    state.progress.handle = curl;
-    state.progress.user = user;
-    state.progress.offset = static_cast<double>(offset);
-    if (proxy != nullptr) {
-        state.proxyUser = proxy->username != nullptr ? proxy->username : "";
-        state.proxyPassword = proxy->password != nullptr ? proxy->password : "";
-    }
+    state.onDisk = offset;
+    state.rangeRequested = existed && resume == 1;
 
     curl_easy_setopt(curl, CURLOPT_URL, url);
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
@@ -500,12 +647,6 @@ int VazaCurl::DownloadVideo(const char* url, const char* path, int resume, const
         curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, DownloadProgress);
         curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &state);
     }
-    char range[32];
-    if (existed && resume == 1) {
-        ConvertUint64ToChar(range, offset);
-        curl_easy_setopt(curl, CURLOPT_RANGE, range);
-        state.rangeRequested = true;
-    }
     if (proxy != nullptr) SetCurlProxy(curl, proxy);
     // The status must be judged before the first body byte is written, and
     // only the answer of the request itself: a tunnel's "200 Connection
@@ -518,15 +659,31 @@ int VazaCurl::DownloadVideo(const char* url, const char* path, int resume, const
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, &state);
     curl_easy_setopt(curl, CURLOPT_VERBOSE, 1L);
     curl_easy_setopt(curl, CURLOPT_DEBUGFUNCTION, TraceToStderr);
-    curl_easy_setopt(curl, CURLOPT_DEBUGDATA, &state);
 
-    const CURLcode result = curl_easy_perform(curl);
+    // One request, and another for the rest as long as a piece ends before
+    // the whole file and brought at least one byte.
+    CURLcode result;
+    for (;;) {
+        BeginRequest(state);
+        if (state.rangeRequested) {
+            char range[32];
+            ConvertUint64ToChar(range, state.onDisk);
+            curl_easy_setopt(curl, CURLOPT_RANGE, range);
+        }
+        result = curl_easy_perform(curl);
+        if (result != CURLE_OK || !state.accepted || state.status != 206) break;
+        if (state.onDisk >= state.wholeSize || state.answerBytes == 0) break;
+        state.rangeRequested = true;
+    }
     curl_easy_cleanup(curl);
     // A write that fails at the very end (the last flush, the close) still
     // fails the download: the caller must never take a short file for done.
-    const bool written = file.Close();
+    // A replacement that never caught up with the file is dropped here.
+    const bool written = state.file->Close();
+    const bool whole = state.wholeSize == 0 || state.onDisk == state.wholeSize;
 
     if (state.complete && written) return CLIPCORE_DOWNLOAD_DONE;
-    if (result == CURLE_OK && state.accepted && written) return CLIPCORE_DOWNLOAD_DONE;
+    if (result == CURLE_OK && state.accepted && !ReplacementPending(state) && whole && written)
+        return CLIPCORE_DOWNLOAD_DONE;
     return CLIPCORE_DOWNLOAD_FAILED;
 }

@@ -120,13 +120,22 @@ class VazaCurl {
     // default user agent and the time-outs of DownloadLimits (no limit on the
     // whole transfer). With resume 1 and the file present,
     // asks for the bytes from its size on and appends them; any other resume
-    // value deletes an existing file first. Returns 0 when the transfer
-    // completed, 2 when it failed or the hook aborted it (bytes already
-    // written stay), 4 when the file could not be opened (nothing is sent).
+    // value deletes an existing file first. Returns 0 only when the file is
+    // whole, 2 when the transfer failed, the hook aborted it or an answer was
+    // refused (bytes already written stay), 4 when the file could not be
+    // opened (nothing is sent).
     // The answer is judged before any body byte reaches the file:
-    //  - 206 is appended only when its Content-Range starts at the file size;
-    //  - any other 2xx answer rewrites the file from byte 0 (the server ignored
-    //    the range) and progress is reported from 0;
+    //  - 206 is appended only when its Content-Range starts at the file size
+    //    and names the same total as earlier answers of this download; a
+    //    piece that ends before that total is followed by a request for the
+    //    rest (the same address, a range from the new end), as long as each
+    //    brings at least one byte;
+    //  - any other 2xx answer is the whole file (the server ignored the
+    //    range). With the file empty it is written into it. Over a partial
+    //    file only a 200 is taken, and only when its length is unknown or at
+    //    least the file's size: it is written to a temporary file beside the
+    //    file and renamed over it once it holds as many bytes, so that a page
+    //    or a body that breaks off early never costs the file a byte;
     //  - 416 with "Content-Range: bytes */N" where N is the file size means
     //    the file is complete: the hook gets (N, N) once and the result is 0;
     //  - any other answer (>= 300 after redirects) writes nothing: result 2.
@@ -137,7 +146,9 @@ class VazaCurl {
     // (DownloadFile), flushed before every call of the hook, so the file holds
     // every byte the hook has been told of. A write that fails anywhere, at
     // the last flush or the close included, makes the result 2.
-    // libcurl's trace goes to stderr with the proxy credentials masked.
+    // libcurl's trace goes to stderr with credentials masked where they
+    // stand: authorization headers, libcurl's "auth using ... with user"
+    // lines and the user information of addresses.
     static int DownloadVideo(const char* url, const char* path, int resume, const ProxyData* proxy,
                              void* user, ProgressCallback progress);
     // The same with other time-outs (the tests' short ones).

@@ -123,8 +123,9 @@ const HangCase kHangs[] = {
     {"TCP connect never completes", Hang::kTcpConnect, 0, 0},
     {"proxy never answers its CONNECT", Hang::kProxyConnect, 0, 0},
     {"server never answers", Hang::kAnswer, 0, 0},
-    {"chunked body stalls", Hang::kChunkedBody, kStallAt, 0},
-    {"body ended by close stalls", Hang::kUnsizedBody, kStallAt, 0},
+    // Resumed, these bodies are pieces whose Content-Range gives the size.
+    {"chunked body stalls", Hang::kChunkedBody, kStallAt, kSize},
+    {"body ended by close stalls", Hang::kUnsizedBody, kStallAt, kSize},
     {"body of known length stalls", Hang::kSizedBody, kStallAt, kSize},
 };
 

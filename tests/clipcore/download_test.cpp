@@ -2,7 +2,9 @@
 // and what the result says, for good answers and for every kind of bad one.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
+#include <iostream>
 #include <thread>
 
 #include "clipcore/vaza_curl.h"
@@ -212,16 +214,19 @@ TEST_F(Download, ADroppedConnectionKeepsTheBytesAndAResumeFinishesTheFile) {
     EXPECT_EQ(ReadAll(path), GeneratedBody(0, kSize));
 }
 
-TEST_F(Download, AnAnswerWithoutSizeCompletesAndReportsItsBytesWithoutATotal) {
+TEST_F(Download, AnAnswerWithoutLengthCompletesAndReportsTheSizeOnlyWhereARangeGivesIt) {
+    // A resumed answer is a piece whose Content-Range names the whole size,
+    // whatever frames its body; a whole body without a length has no size.
     const struct {
         const char* name;
         testsupport::Framing framing;
         uint64_t onDisk;  // resumed when > 0
+        double total;     // what the reports carry once the body flows
     } cases[] = {
-        {"chunked", testsupport::Framing::kChunked, 0},
-        {"chunked, resumed", testsupport::Framing::kChunked, 100000},
-        {"ended by close", testsupport::Framing::kClose, 0},
-        {"ended by close, resumed", testsupport::Framing::kClose, 100000},
+        {"chunked", testsupport::Framing::kChunked, 0, 0},
+        {"chunked, resumed", testsupport::Framing::kChunked, 100000, kSize},
+        {"ended by close", testsupport::Framing::kClose, 0, 0},
+        {"ended by close, resumed", testsupport::Framing::kClose, 100000, kSize},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -241,7 +246,7 @@ TEST_F(Download, AnAnswerWithoutSizeCompletesAndReportsItsBytesWithoutATotal) {
         ASSERT_FALSE(calls.empty());
         double last = c.onDisk;
         for (const auto& call : calls) {
-            EXPECT_EQ(call.total, 0);
+            if (call.total != 0 || call.done > c.onDisk) EXPECT_EQ(call.total, c.total);
             EXPECT_GE(call.done, last) << "counts only grow, from the bytes on disk";
             last = call.done;
         }
@@ -282,6 +287,34 @@ TEST_F(Download, PausedByTheHookThenContinuedCompletes) {
     hook.answer = [](double, double, int number) { return number == 1 ? -2 : 1; };
     EXPECT_EQ(Run("/pause.mp4", 0), 0);
     EXPECT_EQ(ReadAll(path), GeneratedBody(0, kSize));
+}
+
+TEST_F(Download, AnAnswerThatArrivesWhilePausedIsJudgedWhenContinued) {
+    // Paused just as the request goes out, continued at a later report: an
+    // answer read meanwhile is held back by libcurl, which then hands its
+    // header lines over all in one call; the status and range among them
+    // must still be read. Where the pause lands is a race, so several rounds.
+    using Clock = std::chrono::steady_clock;
+    for (int round = 0; round < 8; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        net.ClearRequests();
+        WriteAll(path, GeneratedBody(0, 100000));
+        Clock::time_point pausedAt{};
+        Hook pausing;
+        pausing.answer = [&](double, double, int) {
+            if (net.HttpRequests().empty()) return 0;
+            if (pausedAt == Clock::time_point{}) {
+                pausedAt = Clock::now();
+                return -2;
+            }
+            return Clock::now() - pausedAt < std::chrono::milliseconds(50) ? 0 : 1;
+        };
+        EXPECT_EQ(VazaCurl::DownloadVideo(Url("/clip.mp4").c_str(), path.c_str(), 1, proxy,
+                                          &pausing, Hook::Callback),
+                  0);
+        EXPECT_TRUE(ReadAll(path) == GeneratedBody(0, kSize));
+        EXPECT_EQ(pausing.Calls().back().done, kSize);
+    }
 }
 
 TEST_F(Download, AFullDiskFailsTheDownloadWhereverTheWriteFails) {
@@ -365,6 +398,40 @@ TEST_F(Download, TheTraceNeverNamesTheProxyUser) {
         EXPECT_NE(trace.find("> Accept: */*"), std::string::npos) << trace;
         EXPECT_NE(trace.find("> CONNECT media.video.test:80 HTTP/1.1"), std::string::npos) << trace;
     }
+}
+
+TEST_F(Download, TheTraceHidesCredentialsWhereTheyStandAndNothingElse) {
+    // One-letter credentials: masking their text wherever it occurs would
+    // punch holes into nearly every line.
+    net.RequireProxyAuth("u", "p");
+    testsupport::FakeProxyData withCredentials(net, "u", "p");
+    // A server's credentials in an address, which libcurl prints and sends.
+    net.Serve(kHost, "/signed",
+              FakeResponse::Redirect(302, "http://w:q@media.video.test/clip.mp4"));
+    testing::internal::CaptureStderr();
+    const int result = VazaCurl::DownloadVideo(Url("/signed").c_str(), path.c_str(), 0,
+                                               withCredentials, nullptr, nullptr);
+    const std::string trace = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(result, 0);
+    ASSERT_EQ(net.HttpRequests().size(), 2u);
+    EXPECT_EQ(net.HttpRequests()[1].proxyCredentials, "u:p");
+    EXPECT_EQ(net.HttpRequests()[1].Header("Authorization"), "Basic dzpx");  // w:q
+
+    const std::string kept[] = {
+        std::string("> User-Agent: ") + kDefaultUserAgent + "\r\n",
+        "> Accept: */*\r\n",
+        "> GET /clip.mp4 HTTP/1.1\r\n",
+        ") port " + std::to_string(net.Port()),
+        "> Proxy-Authorization: [hidden]\r\n",
+        "> Authorization: [hidden]\r\n",
+        "* Proxy auth using Basic with user [hidden]\n",
+        "< Location: http://[hidden]@media.video.test/clip.mp4\r\n",
+        "* Issue another request to this URL: 'http://[hidden]@media.video.test/clip.mp4'",
+    };
+    for (const auto& text : kept) EXPECT_NE(trace.find(text), std::string::npos) << text;
+    const char* const hidden[] = {"***", "dTpw", "dzpx", "'u'", "'w'", "w:q@", "u:p"};
+    for (const char* text : hidden) EXPECT_EQ(trace.find(text), std::string::npos) << text;
+    if (HasFailure()) std::cerr << trace;
 }
 
 TEST_F(Download, EightDownloadsAtOnceEachGetTheirOwnFile) {
