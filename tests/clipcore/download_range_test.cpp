@@ -68,7 +68,9 @@ void ExpectHonestReports(const std::vector<Hook::Call>& calls, uint64_t kept, bo
         last = call.done;
         if (call.total == 0) continue;
         EXPECT_EQ(call.total, kSize) << "the total is the whole file's";
-        if (reachedTotal) EXPECT_EQ(call.done, call.total) << "nothing after the last byte";
+        if (reachedTotal) {
+            EXPECT_EQ(call.done, call.total) << "nothing after the last byte";
+        }
         if (call.done == call.total) reachedTotal = true;
     }
     EXPECT_EQ(reachedTotal, finished) << "done == total only for a finished file";
@@ -274,7 +276,9 @@ TEST_F(RangeDownload, AWholeAnswerToARangeRequestNeverCostsThePartialFileAByte) 
         for (const auto& call : calls) {
             EXPECT_GE(call.done, last) << "done only grows";
             last = call.done;
-            if (c.result != 0) EXPECT_FALSE(call.total > 0 && call.done >= call.total);
+            if (c.result != 0) {
+                EXPECT_FALSE(call.total > 0 && call.done >= call.total);
+            }
         }
     }
 }

@@ -89,7 +89,9 @@ TEST_F(SmallDisk, AWriteThatFailsAfterGoodOnesFailsTheDownloadAndKeepsAPrefix) {
             const std::string kept = ReadAll(path);
             EXPECT_GE(kept.size(), c.partial) << "no good byte lost";
             EXPECT_LE(kept.size(), kDiskBytes);
-            if (c.keepsPartial) EXPECT_EQ(kept.size(), c.partial);
+            if (c.keepsPartial) {
+                EXPECT_EQ(kept.size(), c.partial);
+            }
             EXPECT_TRUE(kept == GeneratedBody(0, kept.size())) << "a prefix of the served file";
             for (const auto& call : hook.Calls()) {
                 EXPECT_LE(call.done, static_cast<double>(kept.size()));

@@ -246,7 +246,9 @@ TEST_F(Download, AnAnswerWithoutLengthCompletesAndReportsTheSizeOnlyWhereARangeG
         ASSERT_FALSE(calls.empty());
         double last = c.onDisk;
         for (const auto& call : calls) {
-            if (call.total != 0 || call.done > c.onDisk) EXPECT_EQ(call.total, c.total);
+            if (call.total != 0 || call.done > c.onDisk) {
+                EXPECT_EQ(call.total, c.total);
+            }
             EXPECT_GE(call.done, last) << "counts only grow, from the bytes on disk";
             last = call.done;
         }
