@@ -118,8 +118,7 @@ class StalledDownload : public transfertest::NetTest {
     // A direct transfer for the silent name server and the unanswered port,
     // through the fake proxy else (which would look the name up itself).
     int Download(const std::string& url, Hook& hook, const DownloadLimits& limits) {
-        const ProxyData* via =
-            dns || unanswered ? nullptr : static_cast<const ProxyData*>(proxy);
+        const ProxyData* via = dns || unanswered ? nullptr : static_cast<const ProxyData*>(proxy);
         auto running = std::async(std::launch::async, [&] {
             return VazaCurl::DownloadVideo(url.c_str(), path.c_str(), 1, via, &hook, Hook::Callback,
                                            limits);

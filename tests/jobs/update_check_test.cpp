@@ -301,8 +301,8 @@ TEST_F(UpdateCheckTest, ExitLeavesLibcurlSetUpWhileACheckHasNotEnded) {
     ASSERT_TRUE(StartUpdateCheck("macmain"));
     ASSERT_NE(gHeldThread, nullptr);
     bool released = false;
-    EXPECT_FALSE(EndUpdateChecksThenRelease(std::chrono::milliseconds(300),
-                                            [&] { released = true; }));
+    EXPECT_FALSE(
+        EndUpdateChecksThenRelease(std::chrono::milliseconds(300), [&] { released = true; }));
     EXPECT_FALSE(released);
     EXPECT_EQ(RunningUpdateChecks(), 1u);
 

@@ -155,8 +155,7 @@ MainFrameZARODIVORUZAZ::~MainFrameZARODIVORUZAZ() {
     // cancelled and waited for first, within a bound. One that will not end
     // keeps the table and the set-up until the process ends, rather than have
     // libcurl cleaned up under its transfer.
-    EndUpdateChecksThenRelease(kUpdateCheckExitWait,
-                               [] { FreeClipcoreService(kDownloadService); });
+    EndUpdateChecksThenRelease(kUpdateCheckExitWait, [] { FreeClipcoreService(kDownloadService); });
 }
 
 bool MainFrameZARODIVORUZAZ::Create(int id, const wxString& title, const wxPoint&, const wxSize&) {
