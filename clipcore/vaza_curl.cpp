@@ -25,6 +25,16 @@ namespace {
 // bound by callback overhead.
 constexpr long kDownloadBufferSize = 256 * 1024;
 
+// Every transfer handle of the layer comes from here. A transfer that its
+// hook aborts must end at once in every state; without QUICK_EXIT libcurl
+// first waits for a name lookup in progress to give up, which with a name
+// server that does not answer takes the resolver's whole time-out.
+CURL* NewTransferHandle() {
+    CURL* handle = curl_easy_init();
+    if (handle != nullptr) curl_easy_setopt(handle, CURLOPT_QUICK_EXIT, 1L);
+    return handle;
+}
+
 // Tells the caller's hook (done, total) and acts on its answer.
 int AskHook(const ProgressContext& context, double done, double total) {
     const int answer = context.callback(context.user, done, total, 0);
@@ -476,7 +486,7 @@ bool VazaCurl::SetCurlProxy(CURL* handle, const ProxyData* proxy) {
 int VazaCurl::DownloadHtml(const char* url, const ProxyData* proxy, long timeout, std::string& out,
                            void* user, ProgressCallback progress, bool followRedirects,
                            CURL* handle) {
-    CURL* curl = handle != nullptr ? handle : curl_easy_init();
+    CURL* curl = handle != nullptr ? handle : NewTransferHandle();
     if (curl == nullptr) return kVazaCurlFailed;
     curl_easy_setopt(curl, CURLOPT_URL, url);
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
@@ -501,7 +511,7 @@ int VazaCurl::DownloadHtmlAdvanced(const char* url, const ProxyData* proxy, long
                                    const std::vector<std::string>* headerLines,
                                    bool followRedirects, const char* userAgent, std::string& out,
                                    void* user, ProgressCallback progress) {
-    CURL* curl = curl_easy_init();
+    CURL* curl = NewTransferHandle();
     if (curl == nullptr) return kVazaCurlFailed;
     curl_slist* extra = nullptr;
     if (headerLines != nullptr) {
@@ -526,7 +536,7 @@ int VazaCurl::DownloadHtmlAdvanced(const char* url, const ProxyData* proxy, long
 
 int VazaCurl::GetHeaderInfo(const char* url, const char* referer, const ProxyData* proxy,
                             long timeout, std::string* headers) {
-    CURL* curl = curl_easy_init();
+    CURL* curl = NewTransferHandle();
     if (curl == nullptr) return kVazaCurlFailed;
     curl_easy_setopt(curl, CURLOPT_URL, url);
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
@@ -553,7 +563,7 @@ int VazaCurl::GetHeaderInfo(const char* url, const char* referer, const ProxyDat
 int VazaCurl::PostComment(const char* url, const char* body, const char* cookieFile,
                           const char* referer, const ProxyData* proxy, long timeout,
                           std::string* out) {
-    CURL* curl = curl_easy_init();
+    CURL* curl = NewTransferHandle();
     if (curl == nullptr) return kVazaCurlFailed;
     curl_easy_setopt(curl, CURLOPT_URL, url);
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
@@ -580,7 +590,7 @@ int VazaCurl::PostComment(const char* url, const char* body, const char* cookieF
 
 int VazaCurl::LoginWeb(const char* url, const char* cookieFile, const char* referer,
                        const ProxyData* proxy, void* user, ProgressCallback progress) {
-    CURL* curl = curl_easy_init();
+    CURL* curl = NewTransferHandle();
     if (curl == nullptr) return 1;
     curl_easy_setopt(curl, CURLOPT_URL, url);
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
@@ -623,7 +633,7 @@ int VazaCurl::DownloadVideo(const char* url, const char* path, int resume, const
     if (stream == nullptr) return CLIPCORE_DOWNLOAD_NOT_OPENED;
     DownloadFile file(stream);
 
-    CURL* curl = curl_easy_init();
+    CURL* curl = NewTransferHandle();
     if (curl == nullptr) return CLIPCORE_DOWNLOAD_FAILED;
     DownloadState state;
     state.file = &file;

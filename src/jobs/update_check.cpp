@@ -177,6 +177,9 @@ bool FetchReply(const std::string& url, const std::string& proxyAddress,
                 std::string& reply) {
     CURL* handle = curl_easy_init();
     if (handle == nullptr) return false;
+    // A cancelled check must end at once also in a name lookup, which libcurl
+    // otherwise waits for to give up (the resolver's whole time-out).
+    curl_easy_setopt(handle, CURLOPT_QUICK_EXIT, 1L);
 
     const UpdateCheckLimits limits = GetUpdateCheckLimits();
     bool ok =
@@ -279,6 +282,11 @@ class RunningChecks {
         ended_.notify_all();
     }
 
+    std::size_t Count() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return runs_.size();
+    }
+
     bool CancelAndWait(std::chrono::milliseconds bound) {
         std::unique_lock<std::mutex> lock(mutex_);
         for (UpdateCheckRun* run : runs_) run->cancelled.store(true);
@@ -349,3 +357,12 @@ bool StartUpdateCheck(const char* target) {
 }
 
 bool EndUpdateChecks(std::chrono::milliseconds bound) { return Running().CancelAndWait(bound); }
+
+bool EndUpdateChecksThenRelease(std::chrono::milliseconds bound,
+                                const std::function<void()>& release) {
+    if (!EndUpdateChecks(bound)) return false;
+    release();
+    return true;
+}
+
+std::size_t RunningUpdateChecks() { return Running().Count(); }

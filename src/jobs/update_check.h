@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <cstddef>
+#include <functional>
 #include <string>
 
 // Starts one update check on a task thread; call it on the main thread. The
@@ -28,6 +29,17 @@ bool StartUpdateCheck(const char* target);
 bool EndUpdateChecks(std::chrono::milliseconds bound);
 // The bound the program's exit gives them.
 constexpr std::chrono::milliseconds kUpdateCheckExitWait{2000};
+
+// For the program's exit: EndUpdateChecks, then `release` (libcurl's global
+// clean-up) only when every check has ended, for that clean-up must never run
+// while a check's thread is still inside libcurl. A check that outlives the
+// bound leaves libcurl set up until the process ends. True when `release` ran.
+bool EndUpdateChecksThenRelease(std::chrono::milliseconds bound,
+                                const std::function<void()>& release);
+
+// The checks started by StartUpdateCheck whose thread has not ended yet
+// (their transfer handle is released before they stop counting).
+std::size_t RunningUpdateChecks();
 
 // A run hook that does the whole check on the calling thread: `user` is the
 // target name (const char*). Reads the update address and the saved proxy

@@ -12,6 +12,7 @@
 
 #include "clipcore/vaza_curl.h"
 #include "tests/clipcore/transfer_fixture.h"
+#include "tests/support/silent_name_server.h"
 
 namespace {
 
@@ -33,6 +34,7 @@ constexpr auto kDeadline = std::chrono::seconds(15);
 
 // Where the transfer hangs.
 enum class Hang {
+    kNameLookup,    // the name server never answers
     kTcpConnect,    // the TCP connection never completes
     kProxyConnect,  // the proxy accepts and never answers the CONNECT
     kAnswer,        // the server takes the request and never answers
@@ -57,8 +59,15 @@ class StalledDownload : public transfertest::NetTest {
         WriteAll(path, GeneratedBody(0, kOnDisk));
     }
 
-    // Sets up the hang and returns the address to download.
-    std::string Prepare(Hang hang) {
+    // Sets up the hang and returns the address to download; empty when the
+    // hang cannot be set up here (then `why` says why).
+    std::string Prepare(Hang hang, std::string& why) {
+        if (hang == Hang::kNameLookup) {
+            dns = std::make_unique<testsupport::SilentNameServer>();
+            why = dns->Why();
+            if (!dns->Ready()) return std::string();
+            return std::string("http://") + testsupport::kSilentHost + "/clip.mp4";
+        }
         if (hang == Hang::kTcpConnect) {
             unanswered = std::make_unique<testsupport::UnansweredPort>();
             return "http://127.0.0.1:" + std::to_string(unanswered->Port()) + "/clip.mp4";
@@ -82,6 +91,7 @@ class StalledDownload : public transfertest::NetTest {
             case Hang::kSizedBody:
                 response.stallAfterBytes = kStallAt;
                 break;
+            case Hang::kNameLookup:
             case Hang::kTcpConnect:
                 break;
         }
@@ -92,6 +102,8 @@ class StalledDownload : public transfertest::NetTest {
     // Whether the transfer has got to where it hangs, seen from a hook call.
     bool Reached(Hang hang, double done) const {
         switch (hang) {
+            case Hang::kNameLookup:
+                return dns->Queries() > 0;
             case Hang::kTcpConnect:
                 return true;
             case Hang::kProxyConnect:
@@ -103,9 +115,10 @@ class StalledDownload : public transfertest::NetTest {
         }
     }
 
-    // A direct transfer for the unanswered port, through the fake proxy else.
+    // A direct transfer for the silent name server and the unanswered port,
+    // through the fake proxy else (which would look the name up itself).
     int Download(const std::string& url, Hook& hook, const DownloadLimits& limits) {
-        const ProxyData* via = unanswered ? nullptr : static_cast<const ProxyData*>(proxy);
+        const ProxyData* via = dns || unanswered ? nullptr : static_cast<const ProxyData*>(proxy);
         auto running = std::async(std::launch::async, [&] {
             return VazaCurl::DownloadVideo(url.c_str(), path.c_str(), 1, via, &hook, Hook::Callback,
                                            limits);
@@ -116,10 +129,12 @@ class StalledDownload : public transfertest::NetTest {
     }
 
     std::string path;
+    std::unique_ptr<testsupport::SilentNameServer> dns;
     std::unique_ptr<testsupport::UnansweredPort> unanswered;
 };
 
 const HangCase kHangs[] = {
+    {"name lookup never answered", Hang::kNameLookup, 0, 0},
     {"TCP connect never completes", Hang::kTcpConnect, 0, 0},
     {"proxy never answers its CONNECT", Hang::kProxyConnect, 0, 0},
     {"server never answers", Hang::kAnswer, 0, 0},
@@ -133,7 +148,9 @@ class StoppedByTheHook : public StalledDownload, public ::testing::WithParamInte
 
 TEST_P(StoppedByTheHook, AbortsWhereTheTransferHangsAndKeepsTheFile) {
     const HangCase& c = GetParam();
-    const std::string url = Prepare(c.hang);
+    std::string why;
+    const std::string url = Prepare(c.hang, why);
+    if (url.empty()) GTEST_SKIP() << "no silent name server: " << why;
     // Answered -1 only once the transfer has hung for a second: the hook must
     // still be asked after the hang has set in, not only when it begins.
     using Clock = std::chrono::steady_clock;
@@ -186,7 +203,8 @@ TEST_F(StalledDownload, TimeOutsEndATransferThatTheCallerLetsHang) {
         WriteAll(path, GeneratedBody(0, kOnDisk));
         net.StallConnects(false);
         unanswered.reset();
-        const std::string url = Prepare(c.hang);
+        std::string why;
+        const std::string url = Prepare(c.hang, why);
         // Only a watchdog: without time-outs the transfer would hang for ever.
         const auto start = std::chrono::steady_clock::now();
         std::atomic<bool> aborted{false};

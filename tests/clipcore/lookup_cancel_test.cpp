@@ -4,11 +4,16 @@
 // only once.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <future>
 #include <mutex>
 #include <string>
 
 #include "clipcore/clipcore_service.h"
 #include "tests/clipcore/scraper_test_support.h"
+#include "tests/support/silent_name_server.h"
 
 namespace {
 
@@ -144,6 +149,56 @@ TEST_F(LookupCancel, NoRequestGoesOutOnceTheHookHasSaidMinusOne) {
             ADD_FAILURE() << "after the cancel: " << requests[i].method << " " << requests[i].host
                           << requests[i].target;
         EXPECT_FALSE(scrapertest::FileExists(thumb)) << "no preview was fetched";
+    }
+}
+
+TEST_F(LookupCancel, ACancelDuringANameLookupThatNeverEndsStopsTheLookupAtOnce) {
+    // The page's host is looked up directly (a proxy would look it up
+    // itself) from a name server that never answers (30 s). The cancel comes
+    // once the lookup has waited for a second; the deadline only keeps the
+    // test from hanging.
+    testsupport::SilentNameServer dns;
+    if (!dns.Ready()) GTEST_SKIP() << "no silent name server: " << dns.Why();
+    const struct {
+        const char* name;
+        const char* address;
+    } cases[] = {
+        {"YouTube page (plain page fetch)", "http://www.youtube.silent.invalid/watch?v=vid42"},
+        {"Dailymotion page (plain page fetch)", "http://www.dailymotion.silent.invalid/video/x7"},
+        {"Vimeo page (page fetch with request settings)", "http://vimeo.com.silent.invalid/4415"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int queriesBefore = dns.Queries();
+        using Clock = std::chrono::steady_clock;
+        Clock::time_point lookingUpSince{};
+        std::atomic<bool> cancelled{false};
+        struct Asker {
+            std::function<int()> answer;
+            static int Callback(void* user, double, double, int) {
+                return static_cast<Asker*>(user)->answer();
+            }
+        } asker;
+        asker.answer = [&] {
+            if (cancelled) return -1;
+            if (dns.Queries() == queriesBefore) return 0;
+            if (lookingUpSince == Clock::time_point{}) lookingUpSince = Clock::now();
+            if (Clock::now() - lookingUpSince < std::chrono::seconds(1)) return 0;
+            cancelled = true;
+            return -1;
+        };
+        const std::string thumb = scratch.Path("silent.jpeg");
+
+        auto lookup = std::async(std::launch::async, [&] {
+            return GetVideoUrl(nullptr, c.address, thumb.c_str(), nullptr, &asker, Asker::Callback);
+        });
+        const bool ended = lookup.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+        ListPtr list(lookup.get());
+
+        EXPECT_TRUE(ended) << "still looking the name up 10 s after the start";
+        EXPECT_TRUE(cancelled) << "the hook was asked while the name was looked up";
+        EXPECT_EQ(list.get(), nullptr);
+        EXPECT_FALSE(scrapertest::FileExists(thumb));
     }
 }
 

@@ -17,7 +17,7 @@ clip_add_test(clipcore_scrapers_test
     ${CMAKE_CURRENT_LIST_DIR}/clipcore_service_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/lookup_cancel_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/hostile_page_test.cpp
-  LIBS clipcore_impl clipcore_scraper_test_support)
+  LIBS clipcore_impl clipcore_scraper_test_support test_support_namespace_main)
 
 # Loads the shared library itself, as the program does.
 clip_add_test(clipcore_exports_test

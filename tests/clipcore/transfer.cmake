@@ -14,4 +14,4 @@ clip_add_test(clipcore_transfer_test
           ${CMAKE_CURRENT_LIST_DIR}/download_stall_test.cpp
           ${CMAKE_CURRENT_LIST_DIR}/pause_test.cpp
           ${CMAKE_CURRENT_LIST_DIR}/file_helpers_test.cpp
-  LIBS clipcore_impl test_support_net)
+  LIBS clipcore_impl test_support_net test_support_namespace_main)

@@ -17,10 +17,14 @@
 #include "tests/jobs/job_test_support.h"
 #include "tests/support/fake_network.h"
 #include "tests/support/gui_wait.h"
+#include "tests/support/silent_name_server.h"
 
 namespace {
 
 using testsupport::FakeResponse;
+
+enum Hang : int;
+enum Stop : int;
 
 constexpr const char* kMediaHost = "media.example.test";
 constexpr const char* kMediaPath = "/files/clip.mp4";
@@ -102,6 +106,10 @@ class DownloadJobTest : public testing::Test {
         }
         return out;
     }
+
+    // Stops a download where it hangs and checks what the job leaves; `dns`
+    // serves kNameLookup.
+    void StopWhereItHangs(Hang hang, Stop stop, const testsupport::SilentNameServer* dns);
 
     // Serves a file slowly enough that a pause from the first cell arrives
     // while it is still running.
@@ -306,112 +314,129 @@ TEST_F(DownloadJobTest, CloseStoresProgressWithoutReportOrLog) {
     EXPECT_EQ(record.GetStatus(), kDownloading);
 }
 
-TEST_F(DownloadJobTest, PauseDeleteAndCloseReachADownloadWhereverItHangs) {
-    // Connecting, waiting for the answer or in a body that stopped: the
-    // library asks the hook about once a second all the same, and each stop
-    // ends the job there. The deadline is only there so that a job the stop
-    // does not reach (it would wait for the library's own 20 s and 60 s
-    // limits) cannot hang the test; the times are printed, not judged.
-    enum Hang { kTcpConnect, kProxyConnect, kAnswer, kChunkedBody, kSizedBody };
-    enum Stop { kPause, kDelete, kClose };
-    const char* const hangNames[] = {"TCP connect never completes",
-                                     "proxy never answers its CONNECT", "server never answers",
-                                     "chunked body stalls", "body of known length stalls"};
-    const char* const stopNames[] = {"pause", "delete", "close"};
+// Where a download hangs, and how it is stopped there.
+enum Hang : int { kNameLookup, kTcpConnect, kProxyConnect, kAnswer, kChunkedBody, kSizedBody };
+enum Stop : int { kPause, kDelete, kClose };
+const char* const kHangNames[] = {
+    "name lookup never answered", "TCP connect never completes", "proxy never answers its CONNECT",
+    "server never answers",       "chunked body stalls",         "body of known length stalls"};
+const char* const kStopNames[] = {"pause", "delete", "close"};
+
+// Connecting, waiting for the answer or in a body that stopped: the library
+// asks the hook about once a second all the same, and each stop ends the job
+// there. The deadline is only there so that a job the stop does not reach
+// (it would wait for the library's own 20 s and 60 s limits, or the name
+// server's 30 s) cannot hang the test; the times are printed, not judged.
+void DownloadJobTest::StopWhereItHangs(Hang hang, Stop stop,
+                                       const testsupport::SilentNameServer* dns) {
+    SCOPED_TRACE(std::string(kHangNames[hang]) + ", " + kStopNames[stop]);
     constexpr uint64_t kSize = 400000;
     constexpr int64_t kStallAt = 60000;
     const auto deadline = std::chrono::seconds(15);
-    for (Hang hang : {kTcpConnect, kProxyConnect, kAnswer, kChunkedBody, kSizedBody}) {
-        for (Stop stop : {kPause, kDelete, kClose}) {
-            SCOPED_TRACE(std::string(hangNames[hang]) + ", " + stopNames[stop]);
-            wxRemoveFile(OutputFile());
-            owner->cells.clear();
-            record.removed = false;
-            record.SetStatus(kDownloading);
-            kConvertBreakForClose = false;
-            kConfig->SetLastProcess("", 0);
-            net.StallConnects(hang == kProxyConnect);
-            net.ClearRequests();
+    wxRemoveFile(OutputFile());
+    owner->cells.clear();
+    record.removed = false;
+    record.SetStatus(kDownloading);
+    kConvertBreakForClose = false;
+    kConfig->SetLastProcess("", 0);
+    net.StallConnects(hang == kProxyConnect);
+    net.ClearRequests();
 
-            std::unique_ptr<testsupport::UnansweredPort> unanswered;
-            ProxyInfo proxy;
-            if (hang == kTcpConnect) {
-                unanswered = std::make_unique<testsupport::UnansweredPort>();
-                record.mediaUrl =
-                    wxString::Format("http://127.0.0.1:%d%s", unanswered->Port(), kMediaPath);
-            } else {
-                record.mediaUrl = wxString("http://") + kMediaHost + kMediaPath;
-                proxy.address = "127.0.0.1";
-                proxy.port = std::to_string(net.Port());
-            }
-            kConfig->SetLastProxy(proxy);
-            FakeResponse response = FakeResponse::Generated(kSize);
-            response.neverAnswer = hang == kAnswer;
-            if (hang == kChunkedBody) response.framing = testsupport::Framing::kChunked;
-            if (hang == kChunkedBody || hang == kSizedBody) response.stallAfterBytes = kStallAt;
-            net.Serve(kMediaHost, kMediaPath, response);
-
-            ScheduleDownload(&record);
-            const bool hung = testsupport::WaitFor([&] {
-                switch (hang) {
-                    case kTcpConnect:
-                        return IsDownloadJobRunning(&record);
-                    case kProxyConnect:
-                        return !net.Requests().empty();
-                    case kAnswer:
-                        return !net.HttpRequests().empty();
-                    default:  // body bytes have been reported
-                        return !owner->cells.empty();
-                }
-            });
-            ASSERT_TRUE(hung);
-            testsupport::Settle(1200);  // hung for a while, not just begun
-            ASSERT_TRUE(IsDownloadJobRunning(&record));
-            const size_t cellsBefore = owner->cells.size();
-
-            const auto start = std::chrono::steady_clock::now();
-            switch (stop) {
-                case kPause:
-                    record.SetStatus(kDownloadPause);
-                    break;
-                case kDelete:
-                    record.removed = true;
-                    record.SetStatus(kDownloadPause);
-                    break;
-                case kClose:
-                    kConvertBreakForClose = true;
-                    break;
-            }
-            const bool ended =
-                testsupport::WaitFor([&] { return !IsDownloadJobRunning(&record); },
-                                     static_cast<int>(std::chrono::milliseconds(deadline).count()));
-            const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(
-                std::chrono::steady_clock::now() - start);
-            std::printf("%s, %s: the job ended %lld ms after the stop\n", hangNames[hang],
-                        stopNames[stop], static_cast<long long>(took.count()));
-            EXPECT_TRUE(ended) << "still running " << deadline.count() << " s after the stop";
-            ASSERT_TRUE(WaitForJobEnd());
-
-            std::vector<int> after;
-            for (size_t i = cellsBefore; i < owner->cells.size(); ++i) {
-                after.push_back(owner->cells[i].state);
-            }
-            if (stop == kPause) {
-                EXPECT_EQ(after, std::vector<int>{KbGridCellRenderCommandEvent::kPaused});
-            } else {
-                EXPECT_TRUE(after.empty());
-            }
-            // Only a size that is known gives a progress to store.
-            const wxString stored = folders.StoredProcess(0);
-            if (hang == kSizedBody && stop != kDelete) {
-                EXPECT_TRUE(stored.EndsWith(" / 390.6KB")) << stored;
-            } else {
-                EXPECT_EQ(stored, "");
-            }
-            EXPECT_EQ(folders.LogText(), "");
-        }
+    // The unanswered port and the silent name are reached directly: a proxy
+    // would look the name up itself.
+    std::unique_ptr<testsupport::UnansweredPort> unanswered;
+    ProxyInfo proxy;
+    if (hang == kNameLookup) {
+        record.mediaUrl = wxString("http://") + testsupport::kSilentHost + kMediaPath;
+    } else if (hang == kTcpConnect) {
+        unanswered = std::make_unique<testsupport::UnansweredPort>();
+        record.mediaUrl = wxString::Format("http://127.0.0.1:%d%s", unanswered->Port(), kMediaPath);
+    } else {
+        record.mediaUrl = wxString("http://") + kMediaHost + kMediaPath;
+        proxy.address = "127.0.0.1";
+        proxy.port = std::to_string(net.Port());
     }
+    kConfig->SetLastProxy(proxy);
+    FakeResponse response = FakeResponse::Generated(kSize);
+    response.neverAnswer = hang == kAnswer;
+    if (hang == kChunkedBody) response.framing = testsupport::Framing::kChunked;
+    if (hang == kChunkedBody || hang == kSizedBody) response.stallAfterBytes = kStallAt;
+    net.Serve(kMediaHost, kMediaPath, response);
+
+    const int queriesBefore = dns != nullptr ? dns->Queries() : 0;
+    ScheduleDownload(&record);
+    const bool hung = testsupport::WaitFor([&] {
+        switch (hang) {
+            case kNameLookup:
+                return dns->Queries() > queriesBefore;
+            case kTcpConnect:
+                return IsDownloadJobRunning(&record);
+            case kProxyConnect:
+                return !net.Requests().empty();
+            case kAnswer:
+                return !net.HttpRequests().empty();
+            default:  // body bytes have been reported
+                return !owner->cells.empty();
+        }
+    });
+    ASSERT_TRUE(hung);
+    testsupport::Settle(1200);  // hung for a while, not just begun
+    ASSERT_TRUE(IsDownloadJobRunning(&record));
+    const size_t cellsBefore = owner->cells.size();
+
+    const auto start = std::chrono::steady_clock::now();
+    switch (stop) {
+        case kPause:
+            record.SetStatus(kDownloadPause);
+            break;
+        case kDelete:
+            record.removed = true;
+            record.SetStatus(kDownloadPause);
+            break;
+        case kClose:
+            kConvertBreakForClose = true;
+            break;
+    }
+    const bool ended =
+        testsupport::WaitFor([&] { return !IsDownloadJobRunning(&record); },
+                             static_cast<int>(std::chrono::milliseconds(deadline).count()));
+    const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(
+        std::chrono::steady_clock::now() - start);
+    std::printf("%s, %s: the job ended %lld ms after the stop\n", kHangNames[hang],
+                kStopNames[stop], static_cast<long long>(took.count()));
+    EXPECT_TRUE(ended) << "still running " << deadline.count() << " s after the stop";
+    ASSERT_TRUE(WaitForJobEnd());
+
+    std::vector<int> after;
+    for (size_t i = cellsBefore; i < owner->cells.size(); ++i) {
+        after.push_back(owner->cells[i].state);
+    }
+    if (stop == kPause) {
+        EXPECT_EQ(after, std::vector<int>{KbGridCellRenderCommandEvent::kPaused});
+    } else {
+        EXPECT_TRUE(after.empty());
+    }
+    // Only a size that is known gives a progress to store.
+    const wxString stored = folders.StoredProcess(0);
+    if (hang == kSizedBody && stop != kDelete) {
+        EXPECT_TRUE(stored.EndsWith(" / 390.6KB")) << stored;
+    } else {
+        EXPECT_EQ(stored, "");
+    }
+    EXPECT_EQ(folders.LogText(), "");
     net.StallConnects(false);
+}
+
+TEST_F(DownloadJobTest, PauseDeleteAndCloseReachADownloadWhereverItHangs) {
+    for (Hang hang : {kTcpConnect, kProxyConnect, kAnswer, kChunkedBody, kSizedBody}) {
+        for (Stop stop : {kPause, kDelete, kClose}) StopWhereItHangs(hang, stop, nullptr);
+    }
+}
+
+TEST_F(DownloadJobTest, PauseDeleteAndCloseReachADownloadWhoseNameLookupHangs) {
+    testsupport::SilentNameServer dns;
+    if (!dns.Ready()) GTEST_SKIP() << "no silent name server: " << dns.Why();
+    for (Stop stop : {kPause, kDelete, kClose}) StopWhereItHangs(kNameLookup, stop, &dns);
 }
 
 TEST_F(DownloadJobTest, TaskPausedWhileQueuedStopsAtFirstReportAndKeepsItsStoredProgress) {

@@ -19,6 +19,7 @@
 #include "tests/support/curl_global.h"
 #include "tests/support/fake_network.h"
 #include "tests/support/gui_wait.h"
+#include "tests/support/silent_name_server.h"
 
 namespace {
 
@@ -265,6 +266,52 @@ TEST_F(UpdateCheckTest, ExitEndsAStalledCheckWithinItsBoundAndDropsItsResult) {
     kOption->updateUrl = wxString("http://") + kUpdateHost + kUpdatePath;
     SetProxy("127.0.0.1", std::to_string(net.Port()));
     EXPECT_EQ(Check("process", dialog), "2.3");
+}
+
+TEST_F(UpdateCheckTest, ExitEndsACheckStuckInANameLookupBeforeLibcurlIsCleanedUp) {
+    // The start-up check waits for a name server that never answers (30 s)
+    // while the user closes the program.
+    testsupport::SilentNameServer dns;
+    if (!dns.Ready()) GTEST_SKIP() << "no silent name server: " << dns.Why();
+    kOption->updateUrl = wxString("http://") + testsupport::kSilentHost + kUpdatePath;
+    SetProxy("", "");
+    ASSERT_TRUE(StartUpdateCheck("macmain"));
+    ASSERT_TRUE(testsupport::WaitFor([&] { return dns.Queries() > 0; }));
+    testsupport::Settle(1200);  // stuck for a while, not just begun
+
+    std::size_t runningAtRelease = 0;
+    bool released = false;
+    const bool ended = EndUpdateChecksThenRelease(kUpdateCheckExitWait, [&] {
+        released = true;
+        runningAtRelease = RunningUpdateChecks();
+    });
+
+    EXPECT_TRUE(ended) << "the check ended within the exit's bound";
+    EXPECT_TRUE(released);
+    EXPECT_EQ(runningAtRelease, 0u) << "libcurl was cleaned up under a running check";
+    testsupport::Settle(300);
+    EXPECT_TRUE(top->updateResults.empty());
+}
+
+TEST_F(UpdateCheckTest, ExitLeavesLibcurlSetUpWhileACheckHasNotEnded) {
+    // A check whose thread cannot end within the bound (here: it has not even
+    // begun) must not have libcurl cleaned up under it.
+    SetJobThreadStarter(&HoldBack);
+    gHeldThread = nullptr;
+    ASSERT_TRUE(StartUpdateCheck("macmain"));
+    ASSERT_NE(gHeldThread, nullptr);
+    bool released = false;
+    EXPECT_FALSE(
+        EndUpdateChecksThenRelease(std::chrono::milliseconds(300), [&] { released = true; }));
+    EXPECT_FALSE(released);
+    EXPECT_EQ(RunningUpdateChecks(), 1u);
+
+    // Let go, the check ends at its first progress call and delivers nothing.
+    ASSERT_EQ(gHeldThread->Execute(), wxTHREAD_NO_ERROR);
+    EXPECT_TRUE(EndUpdateChecks(std::chrono::seconds(10)));
+    EXPECT_EQ(RunningUpdateChecks(), 0u);
+    testsupport::Settle(300);
+    EXPECT_TRUE(top->updateResults.empty());
 }
 
 TEST_F(UpdateCheckTest, CheckWhoseThreadCannotStartStillReports) {

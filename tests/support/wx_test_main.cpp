@@ -9,6 +9,8 @@
 
 #include <cstring>
 
+#include "tests/support/silent_name_server.h"
+
 namespace {
 
 void ReportAssert(const wxString& file, int line, const wxString& func, const wxString& cond,
@@ -33,6 +35,9 @@ int main(int argc, char** argv) {
     testing::InitGoogleTest(&argc, argv);
     if (onlyListing) return RUN_ALL_TESTS();
 
+    // Before the toolkit starts its threads: only a single-threaded process
+    // can move into a mount namespace of its own.
+    testsupport::EnterPrivateMountNamespace();
     wxApp::SetInstance(new wxApp);
     if (!wxEntryStart(argc, argv)) {
         fprintf(stderr, "cannot start the toolkit (no display?)\n");

@@ -151,10 +151,11 @@ MainFrameZARODIVORUZAZ::MainFrameZARODIVORUZAZ() { kDownloadService = CreateClip
 
 MainFrameZARODIVORUZAZ::~MainFrameZARODIVORUZAZ() {
     // The update check's transfer rests on the transfer library's global
-    // set-up, which goes with the service table: a check still running (a
-    // stalled server) is cancelled and waited for first, within a bound.
-    EndUpdateChecks(kUpdateCheckExitWait);
-    FreeClipcoreService(kDownloadService);
+    // set-up, which goes with the service table: a check still running is
+    // cancelled and waited for first, within a bound. One that will not end
+    // keeps the table and the set-up until the process ends, rather than have
+    // libcurl cleaned up under its transfer.
+    EndUpdateChecksThenRelease(kUpdateCheckExitWait, [] { FreeClipcoreService(kDownloadService); });
 }
 
 bool MainFrameZARODIVORUZAZ::Create(int id, const wxString& title, const wxPoint&, const wxSize&) {
