@@ -11,6 +11,7 @@
 #include "src/foundation/custom_events.h"
 #include "src/foundation/domain_config.h"
 #include "src/foundation/download_user_data.h"
+#include "src/foundation/name_filter.h"
 #include "src/jobs/job_states.h"
 #include "src/jobs/kb_grid_cell_render_command_event.h"
 #include "src/window/base/gm_grid.h"
@@ -57,7 +58,7 @@ TEST(FileNumber, FindsTheFirstNameThatNeitherAFileNorATaskHolds) {
         auto taken = [&claimed](const wxString& path) {
             return std::find(claimed.begin(), claimed.end(), path) != claimed.end();
         };
-        EXPECT_EQ(GetNextFileNumber(dir.Path("clip720p"), ".mp4", taken), c.expected);
+        EXPECT_EQ(GetNextFileNumber(dir.path(), "clip", "720p", ".mp4", taken), c.expected);
     }
 }
 
