@@ -230,7 +230,13 @@ TEST_F(RequestRoad, ATitleTooLongForAFileNameStillDownloadsToAFileThatFits) {
         SCOPED_TRACE(row);
         AddTaskThroughTheWindows(frame);
         ASSERT_EQ(window->GetItemCount(), row + 1);
-        ASSERT_TRUE(WaitFinished(window, row)) << apptest::ProgressText(window, row);
+        ASSERT_TRUE(testsupport::WaitFor(
+            [=] {
+                const wxString text = apptest::ProgressText(window, row);
+                return text == "Finished" || text == "Fail";
+            },
+            60000));
+        ASSERT_EQ(apptest::ProgressText(window, row), "Finished");
     }
 
     const wxString name = wxString::FromUTF8(title);

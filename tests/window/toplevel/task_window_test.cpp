@@ -62,6 +62,17 @@ TEST(FileNumber, FindsTheFirstNameThatNeitherAFileNorATaskHolds) {
     }
 }
 
+TEST(FileNumber, ALongNameIsSearchedAsTheShortenedFileTheDownloadWrites) {
+    wxString name;
+    for (int i = 0; i < 88; ++i) name += wxUniChar(0x753B);  // 264 bytes in UTF-8
+    apptest::TempDir dir;
+    EXPECT_EQ(GetNextFileNumber(dir.path(), name, "720p", ".mp4"), "");
+    apptest::WriteFile(dir.Path(TaskFileName(name, "720p", ".mp4")), "x");
+    EXPECT_EQ(GetNextFileNumber(dir.path(), name, "720p", ".mp4"), "(1)");
+    apptest::WriteFile(dir.Path(TaskFileName(name, "720p(1)", ".mp4")), "x");
+    EXPECT_EQ(GetNextFileNumber(dir.path(), name, "720p", ".mp4"), "(2)");
+}
+
 VideoInfo PausedTask(const wxString& name, const wxString& output) {
     return apptest::SavedTask(name, "10:1.0MB / 10.0MB", output);
 }
