@@ -30,7 +30,11 @@ typedef struct ProxyData {
 } ProxyData;
 
 /* One found link; a singly linked list owned by the caller of GetVideoUrl,
- * returned whole, from its head, to FreeUrlList. */
+ * returned whole, from its head, to FreeUrlList. Every text is well-formed
+ * UTF-8 whatever the page's encoding: a byte of the page that is not part of
+ * a UTF-8 sequence is read as a Latin-1 character, in an address it becomes
+ * %XX. Each text is bounded, cut at a character: url 8192 bytes (a longer
+ * address is no link), title 1024, format 128, extension 32. */
 typedef struct ClipcoreUrl {
     char* url;       /* direct media address */
     char* format;    /* label shown to the user, e.g. "640x360 mp4" */

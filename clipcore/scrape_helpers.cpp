@@ -239,13 +239,15 @@ std::string EscapeRegexLiteral(const std::string& text) {
     return out;
 }
 
-std::string BoundTitle(std::string text) {
-    if (text.size() <= kMaxTitleBytes) return text;
-    size_t cut = kMaxTitleBytes;
+std::string CutAtCharacter(std::string text, size_t maxBytes) {
+    if (text.size() <= maxBytes) return text;
+    size_t cut = maxBytes;
     while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
     text.resize(cut);
     return text;
 }
+
+std::string BoundTitle(std::string text) { return CutAtCharacter(std::move(text), kMaxTitleBytes); }
 
 std::string FileNameTitle(const std::string& text) {
     std::string clean;
@@ -263,12 +265,103 @@ std::string LocalDateTimeSuffix() {
     return buffer;
 }
 
+namespace {
+
+// The length of the well-formed UTF-8 sequence at text[at], or 0 when the
+// byte there starts none (overlong forms, surrogates and code points past
+// U+10FFFF included).
+size_t WellFormedLength(const std::string& text, size_t at) {
+    const auto byte = [&](size_t i) {
+        return at + i < text.size() ? static_cast<unsigned char>(text[at + i]) : 0u;
+    };
+    const auto tail = [&](size_t i) { return (byte(i) & 0xC0) == 0x80; };
+    const unsigned lead = byte(0);
+    if (lead < 0x80) return 1;
+    if (lead >= 0xC2 && lead <= 0xDF) return tail(1) ? 2 : 0;
+    if (lead >= 0xE0 && lead <= 0xEF) {
+        const unsigned second = byte(1);
+        if (lead == 0xE0 && second < 0xA0) return 0;   // overlong
+        if (lead == 0xED && second >= 0xA0) return 0;  // surrogate
+        return tail(1) && tail(2) ? 3 : 0;
+    }
+    if (lead >= 0xF0 && lead <= 0xF4) {
+        const unsigned second = byte(1);
+        if (lead == 0xF0 && second < 0x90) return 0;   // overlong
+        if (lead == 0xF4 && second >= 0x90) return 0;  // past U+10FFFF
+        return tail(1) && tail(2) && tail(3) ? 4 : 0;
+    }
+    return 0;
+}
+
+// Rewrites every byte outside a well-formed sequence with `stray`.
+template <typename Stray>
+std::string RewriteStrayBytes(const std::string& text, Stray stray) {
+    std::string out;
+    size_t i = 0;
+    while (i < text.size()) {
+        const size_t length = WellFormedLength(text, i);
+        if (length > 0) {
+            out.append(text, i, length);
+            i += length;
+        } else {
+            stray(static_cast<unsigned char>(text[i]), out);
+            ++i;
+        }
+    }
+    return out;
+}
+
+bool IsWellFormed(const std::string& text) {
+    for (size_t i = 0; i < text.size();) {
+        const size_t length = WellFormedLength(text, i);
+        if (length == 0) return false;
+        i += length;
+    }
+    return true;
+}
+
+// Makes the C text `*slot` well-formed UTF-8 of at most `maxBytes`.
+void BoundNodeText(char** slot, size_t maxBytes) {
+    if (*slot == nullptr) return;
+    const size_t length = std::strlen(*slot);
+    std::string text(*slot, length);
+    if (length <= maxBytes && IsWellFormed(text)) return;
+    SetNodeText(slot, CutAtCharacter(LenientUtf8(text), maxBytes));
+}
+
+}  // namespace
+
+std::string LenientUtf8(const std::string& text) {
+    if (IsWellFormed(text)) return text;
+    return RewriteStrayBytes(text, [](unsigned char byte, std::string& out) {
+        out += static_cast<char>(0xC0 | (byte >> 6));
+        out += static_cast<char>(0x80 | (byte & 0x3F));
+    });
+}
+
+std::string EscapeStrayBytes(const std::string& address) {
+    if (IsWellFormed(address)) return address;
+    return RewriteStrayBytes(address, [](unsigned char byte, std::string& out) {
+        static const char kHex[] = "0123456789ABCDEF";
+        out += '%';
+        out += kHex[byte >> 4];
+        out += kHex[byte & 0x0F];
+    });
+}
+
 UrlListBuilder::~UrlListBuilder() { FreeUrlList(head_); }
 
 ClipcoreUrl* UrlListBuilder::Append(const char* url, const char* format, const char* extension,
                                     const char* title) {
-    if (url != nullptr && std::strlen(url) > kMaxMediaUrlBytes) return nullptr;
-    ClipcoreUrl* node = NewUrlNode(url, format, extension, title);
+    std::string address;
+    if (url != nullptr) {
+        // A text of megabytes is refused before it is copied again.
+        if (std::strlen(url) > kMaxMediaUrlBytes) return nullptr;
+        address = EscapeStrayBytes(url);
+        if (address.size() > kMaxMediaUrlBytes) return nullptr;
+    }
+    ClipcoreUrl* node =
+        NewUrlNode(url != nullptr ? address.c_str() : nullptr, format, extension, title);
     if (node == nullptr) throw std::bad_alloc();
     if (tail_ == nullptr)
         head_ = node;
@@ -280,6 +373,11 @@ ClipcoreUrl* UrlListBuilder::Append(const char* url, const char* format, const c
 }
 
 ClipcoreUrl* UrlListBuilder::Release() {
+    for (ClipcoreUrl* node = head_; node != nullptr; node = node->next) {
+        BoundNodeText(&node->title, kMaxTitleBytes);
+        BoundNodeText(&node->format, kMaxFormatBytes);
+        BoundNodeText(&node->extension, kMaxExtensionBytes);
+    }
     ClipcoreUrl* head = head_;
     head_ = tail_ = nullptr;
     size_ = 0;

@@ -19,6 +19,12 @@ constexpr size_t kMaxLinksPerList = 1000;
 // Longer titles are cut (at a UTF-8 character boundary) before they are
 // copied into every node of a list.
 constexpr size_t kMaxTitleBytes = 1024;
+// Format labels and extensions are a few bytes on real pages; longer ones
+// are cut (at a UTF-8 character boundary) as the list is handed out, so that
+// a hostile page cannot make a label of megabytes that the program would
+// show, store with its task and put into a file name.
+constexpr size_t kMaxFormatBytes = 128;
+constexpr size_t kMaxExtensionBytes = 32;
 // A longer media address is no link: real ones are a few hundred bytes, and
 // one of megabytes would be stored with its task and slow every load and
 // save of the program's task list.
@@ -102,6 +108,16 @@ std::string EscapeRegexLiteral(const std::string& text);
 std::string FileNameTitle(const std::string& text);
 // Cuts `text` to at most kMaxTitleBytes without splitting a UTF-8 character.
 std::string BoundTitle(std::string text);
+// Cuts `text` to at most `maxBytes` without splitting a UTF-8 character.
+std::string CutAtCharacter(std::string text, size_t maxBytes);
+
+// `text` as well-formed UTF-8: every byte that does not belong to a
+// well-formed sequence is read as a Latin-1 character, so a page in a legacy
+// encoding keeps its letters (never an empty or broken text).
+std::string LenientUtf8(const std::string& text);
+// `address` as well-formed UTF-8: every byte that does not belong to a
+// well-formed sequence becomes %XX, which names the same byte to a server.
+std::string EscapeStrayBytes(const std::string& address);
 
 // The local date and time as " year.month.day.hour.minute.second", numbers
 // without leading zeros.
@@ -117,15 +133,18 @@ class UrlListBuilder {
     UrlListBuilder& operator=(const UrlListBuilder&) = delete;
 
     // Appends a node with copies of the texts (a null text stays null) and
-    // returns it. A `url` longer than kMaxMediaUrlBytes is refused: nothing
-    // is appended and the result is null. Throws std::bad_alloc when memory
-    // runs out.
+    // returns it. The address's stray bytes are escaped first; an address
+    // then longer than kMaxMediaUrlBytes is refused: nothing is appended and
+    // the result is null. Throws std::bad_alloc when memory runs out.
     ClipcoreUrl* Append(const char* url, const char* format, const char* extension,
                         const char* title);
     size_t Size() const { return size_; }
     bool Full() const { return size_ >= kMaxLinksPerList; }
     ClipcoreUrl* Head() const { return head_; }
-    // Hands the list to the caller (null when empty).
+    // Hands the list to the caller (null when empty). Every list leaves the
+    // library through here, so this is where each node's title, format and
+    // extension, however a scraper set them, become well-formed UTF-8 and are
+    // cut to kMaxTitleBytes, kMaxFormatBytes and kMaxExtensionBytes.
     ClipcoreUrl* Release();
 
   private:

@@ -66,23 +66,34 @@ int FilterString(const char* source, std::string& out) {
     return 1;
 }
 
+namespace {
+
+// Leaves `results` in the state of a failed search, in which every group
+// reads as an empty text. A failed search does not always get there itself:
+// a possessive repetition that had captured before the search gave up leaves
+// its group behind.
+void ClearGroups(const std::string& text, boost::smatch& results) {
+    static const boost::regex kNeverMatches("(?!)");
+    try {
+        boost::regex_search(text.cend(), text.cend(), results, kNeverMatches);
+    } catch (...) {
+        results = boost::smatch();
+    }
+}
+
+}  // namespace
+
 bool RegexString(const char* pattern, const std::string& text, boost::smatch& results) {
     try {
         if (pattern == nullptr) throw std::invalid_argument("no pattern");
         const boost::regex expression(pattern, boost::regex::perl);
-        return boost::regex_search(text, results, expression);
+        if (boost::regex_search(text, results, expression)) return true;
     } catch (...) {
         // A bad pattern, or a page that drives the search past the engine's
-        // complexity bound, is simply no match. Leave the results in the
-        // state of a failed search so that every group reads as empty.
-        static const boost::regex kNeverMatches("(?!)");
-        try {
-            boost::regex_search(text, results, kNeverMatches);
-        } catch (...) {
-            results = boost::smatch();
-        }
-        return false;
+        // complexity bound, is simply no match.
     }
+    ClearGroups(text, results);
+    return false;
 }
 
 int ConvertUint64ToChar(char* buffer, uint64_t value) {

@@ -34,7 +34,8 @@ int FilterString(const char* source, std::string& out);
 // Searches `text` for the first (leftmost) match of the Perl-syntax `pattern`
 // and fills `results`. Returns whether a match was found. A pattern that does
 // not compile, or a search that exceeds the regex engine's complexity bound,
-// counts as no match; either way every group then reads as an empty text.
+// counts as no match. After every search that found nothing, every group
+// reads as an empty text.
 // `results` refers into `text`: keep the text alive while reading them.
 bool RegexString(const char* pattern, const std::string& text, boost::smatch& results);
 

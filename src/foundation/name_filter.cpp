@@ -3,6 +3,7 @@
 #include <wx/arrstr.h>
 #include <wx/tokenzr.h>
 
+#include <algorithm>
 #include <climits>
 
 namespace {
@@ -79,6 +80,66 @@ bool IsPageList(const wxString& text) {
     return (states & kAccepting) != 0;
 }
 
+// The bytes of `c` in UTF-8.
+std::size_t Utf8Bytes(wxUniChar c) {
+    const wxUint32 code = c.GetValue();
+    return code < 0x80 ? 1 : code < 0x800 ? 2 : code < 0x10000 ? 3 : 4;
+}
+
+std::size_t Utf8Bytes(const wxString& text) {
+    std::size_t bytes = 0;
+    for (wxUniChar c : text) bytes += Utf8Bytes(c);
+    return bytes;
+}
+
+// The longest start of `text` that takes at most `maxBytes` in UTF-8.
+wxString HeadWithin(const wxString& text, std::size_t maxBytes) {
+    std::size_t bytes = 0;
+    wxString::const_iterator it = text.begin();
+    for (; it != text.end() && bytes + Utf8Bytes(*it) <= maxBytes; ++it) bytes += Utf8Bytes(*it);
+    return wxString(text.begin(), it);
+}
+
+// The longest end of `text` that takes at most `maxBytes` in UTF-8.
+wxString TailWithin(const wxString& text, std::size_t maxBytes) {
+    std::size_t bytes = 0;
+    wxString::const_iterator it = text.end();
+    while (it != text.begin()) {
+        wxString::const_iterator before = it;
+        --before;
+        if (bytes + Utf8Bytes(*before) > maxBytes) break;
+        bytes += Utf8Bytes(*before);
+        it = before;
+    }
+    return wxString(it, text.end());
+}
+
+// The length of the well-formed UTF-8 sequence at text[0], and its code
+// point; 0 when the byte there starts none (overlong forms, surrogates and
+// code points past U+10FFFF included).
+std::size_t WellFormedSequence(const unsigned char* text, wxUint32* code) {
+    const unsigned lead = text[0];
+    const auto tail = [text](int i) { return (text[i] & 0xC0) == 0x80; };
+    if (lead < 0x80) {
+        *code = lead;
+        return 1;
+    }
+    if (lead >= 0xC2 && lead <= 0xDF && tail(1)) {
+        *code = ((lead & 0x1F) << 6) | (text[1] & 0x3F);
+        return 2;
+    }
+    if (lead >= 0xE0 && lead <= 0xEF && tail(1) && tail(2)) {
+        *code = ((lead & 0x0F) << 12) | ((text[1] & 0x3F) << 6) | (text[2] & 0x3F);
+        return *code >= 0x800 && (*code < 0xD800 || *code > 0xDFFF) ? 3 : 0;
+    }
+    if (lead >= 0xF0 && lead <= 0xF4 && tail(1) && tail(2) && tail(3)) {
+        *code = ((lead & 0x07) << 18) | ((text[1] & 0x3F) << 12) | ((text[2] & 0x3F) << 6) |
+                (text[3] & 0x3F);
+        return *code >= 0x10000 && *code <= 0x10FFFF ? 4 : 0;
+    }
+    return 0;
+}
+
 bool IsWholeNumber(const wxString& text, long* value) {
     if (text.empty()) return false;
     for (wxUniChar c : text) {
@@ -97,6 +158,61 @@ wxString FilterInValidChar(wxString& text) {
         if (IsUnsafe(*it)) *it = '_';
     }
     return safe;
+}
+
+wxString FromUtf8Lenient(const char* text) {
+    if (text == nullptr) return wxString();
+    const wxString strict = wxString::FromUTF8(text);
+    if (!strict.empty() || *text == '\0') return strict;
+    // Each tail test above stops at the terminating zero, which is no
+    // continuation byte, so no sequence runs past the text's end.
+    wxString lenient;
+    const auto* at = reinterpret_cast<const unsigned char*>(text);
+    while (*at != 0) {
+        wxUint32 code = 0;
+        const std::size_t length = WellFormedSequence(at, &code);
+        if (length == 0) {
+            code = *at;  // the stray byte as a Latin-1 character
+            ++at;
+        } else {
+            at += length;
+        }
+        lenient += wxUniChar(code);
+    }
+    return lenient;
+}
+
+wxString TaskFileName(const wxString& name, const wxString& type, const wxString& suffix) {
+    // The name's first bytes are worth more than a long suffix's or type's
+    // middle: they say which video the file is.
+    constexpr std::size_t kNameKept = 64;
+    constexpr std::size_t kSuffixKept = 32;
+    const std::size_t nameBytes = Utf8Bytes(name);
+    std::size_t typeBytes = Utf8Bytes(type);
+    std::size_t suffixBytes = Utf8Bytes(suffix);
+    if (nameBytes + typeBytes + suffixBytes <= kMaxFileNameBytes) return name + type + suffix;
+
+    const std::size_t nameKept = std::min(nameBytes, kNameKept);
+    wxString fileSuffix = suffix;
+    if (nameKept + typeBytes + suffixBytes > kMaxFileNameBytes) {
+        fileSuffix = HeadWithin(suffix, kSuffixKept);
+        suffixBytes = Utf8Bytes(fileSuffix);
+    }
+    wxString fileType = type;
+    if (nameKept + typeBytes + suffixBytes > kMaxFileNameBytes) {
+        fileType = TailWithin(type, kMaxFileNameBytes - nameKept - suffixBytes);
+        typeBytes = Utf8Bytes(fileType);
+    }
+    return HeadWithin(name, kMaxFileNameBytes - typeBytes - suffixBytes) + fileType + fileSuffix;
+}
+
+wxString TaskOutputPath(const wxString& folder, const wxString& name, const wxString& type,
+                        const wxString& suffix) {
+    wxString dir = folder;
+    dir.Replace("\\", "/");
+    wxString path = dir + "/" + TaskFileName(name, type, suffix);
+    path.Trim(true);
+    return path;
 }
 
 bool CmpRodNumber(wxString& text, int max) {

@@ -14,6 +14,7 @@
 #include "src/foundation/domain_config.h"
 #include "src/foundation/download_user_data.h"
 #include "src/foundation/file_util.h"
+#include "src/foundation/name_filter.h"
 #include "src/jobs/job_proxy.h"
 #include "src/jobs/job_states.h"
 #include "src/jobs/kb_grid_cell_render_command_event.h"
@@ -114,10 +115,10 @@ void ZARODIVORUZAZ_DoMenuConvert(void* userData) {
     auto* record = static_cast<DownloadUserData*>(userData);
     if (record == nullptr) return;
 
-    wxString dir = record->outputDir;
-    dir.Replace(wxT("\\"), wxT("/"));
-    wxString path = dir + wxT("/") + record->name + record->type + record->suffix;
-    path.Trim(true);
+    // A name too long for the file system is shortened here exactly as the
+    // task window's search for a free file number shortened it.
+    const wxString path =
+        TaskOutputPath(record->outputDir, record->name, record->type, record->suffix);
 
     RunningJob job;
     job.record = record;

@@ -47,10 +47,6 @@ RvoGetVideoInfoCommandEvent* NewReport(int status) {
     return report;
 }
 
-wxString FromLibrary(const char* text) {
-    return text != nullptr ? wxString::FromUTF8(text) : wxString();
-}
-
 }  // namespace
 
 bool StartLinkLookup(wxString* pageUrl) {
@@ -98,15 +94,15 @@ void DoGetVideo(void* user) {
 
     RvoGetVideoInfoCommandEvent* report = NewReport(1);
     if (list != nullptr) {
-        // A title that is not valid UTF-8 comes back empty, which the dialog
-        // treats like a lookup that found nothing.
-        wxString title = FromLibrary(list->title);
+        // Read leniently: a title in a legacy encoding is still the video's
+        // name, not a lookup that found nothing.
+        wxString title = FromUtf8Lenient(list->title);
         report->title = FilterInValidChar(title);
         report->imagePath = previewPath;
         for (const ClipcoreUrl* node = list; node != nullptr; node = node->next) {
-            report->formats.Add(FromLibrary(node->format));
-            report->urls.Add(FromLibrary(node->url));
-            report->extensions.Add(FromLibrary(node->extension));
+            report->formats.Add(FromUtf8Lenient(node->format));
+            report->urls.Add(FromUtf8Lenient(node->url));
+            report->extensions.Add(FromUtf8Lenient(node->extension));
         }
     }
     Queue(user, report);

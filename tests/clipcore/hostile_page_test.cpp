@@ -1,8 +1,10 @@
 // Hostile pages: a media address too long to be real is no link, in every
-// scraper and in the link service's answer; a stream map of a million
-// entries still gives its first ones, in order, up to the list's cap.
+// scraper and in the link service's answer; huge labels and extensions are
+// cut; texts in a legacy encoding keep their letters; a stream map of a
+// million entries still gives its first ones, in order, up to the list's cap.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -139,6 +141,151 @@ TEST_F(HostilePageTest, The8KiBBoundIsInclusive) {
 
     ASSERT_EQ(links.size(), 1u);
     EXPECT_EQ(links[0].url, longest);
+}
+
+// Whether `text` is well-formed UTF-8, as the toolkit's conversion judges it.
+bool IsUtf8(const std::string& text) {
+    const size_t n = text.size();
+    for (size_t i = 0; i < n;) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        const size_t length = c < 0x80         ? 1
+                              : (c >> 5) == 6  ? 2
+                              : (c >> 4) == 14 ? 3
+                              : (c >> 3) == 30 ? 4
+                                               : 0;
+        if (length == 0 || i + length > n) return false;
+        for (size_t k = 1; k < length; ++k)
+            if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80) return false;
+        i += length;
+    }
+    return true;
+}
+
+// `got` is `prefix` followed by as many whole `character`s as fit in
+// `maxBytes`: a long run of that character was cut, never inside one.
+void ExpectCutAtCharacter(const std::string& got, const std::string& prefix,
+                          const std::string& character, size_t maxBytes) {
+    EXPECT_LE(got.size(), maxBytes);
+    EXPECT_TRUE(IsUtf8(got));
+    std::string expected = prefix;
+    while (expected.size() + character.size() <= maxBytes) expected += character;
+    EXPECT_EQ(got.substr(0, std::min(got.size(), expected.size())), expected);
+    EXPECT_EQ(got.size(), expected.size());
+}
+
+TEST_F(HostilePageTest, HugeLabelsAndExtensionsAreCutAtACharacter) {
+    // Three-byte characters, so a cut that ignored them would split one.
+    const std::string character = "\xE7\x94\xBB";
+    std::string huge;
+    for (size_t i = 0; i < (8u << 20) / character.size(); ++i) huge += character;
+    // An entry outside the itag table is labelled with its quality and its
+    // type's sub-format (raw bytes pass the entry's decoding unchanged).
+    const std::string youtube =
+        "<title>Clip - YouTube</title>\"url_encoded_fmt_stream_map\": \"url%3Dhttp%253A%252F%252F"
+        "media.fixture.example%252Fa\\u0026itag%3D140\\u0026quality%3D" +
+        huge + "\\u0026type%3Dvideo%2F" + huge + "%3B\"";
+    const std::string service =
+        "<html><body><ul>\n<li><a href=\"http://cdn.example/a\">Download"
+        "</a>" +
+        huge + "<span>1 MB</span> <strong>." + huge + "</strong></li>\n</ul></body></html>";
+    const std::string breakPath = std::string(4000, 'x') + "." + std::string(3000, 'e');
+    const struct {
+        const char* name;
+        const char* address;
+        const char* host;
+        const char* path;
+        std::string page;
+        std::string formatPrefix, extensionPrefix, filler;
+    } cases[] = {
+        {"YouTube quality and type", "http://www.youtube.com/watch?v=vid42", "www.youtube.com",
+         "/watch", youtube, "", ".", character},
+        {"link service", "http://www.clips.example/v/1", "www.linkservice.example", "/get/",
+         service, "", ".", character},
+        {"Break video path", "http://www.break.com/video/dog-surfs-2451234", "www.break.com",
+         "/video/dog-surfs-2451234",
+         With(Fixture("break_own_video.html"), "dog-surfs.flv", breakPath), "", ".", "e"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        net.ServePath(c.host, c.path, FakeResponse::Text(c.page));
+
+        const std::vector<Link> links = Links(c.address);
+
+        ASSERT_EQ(links.size(), 1u);
+        ExpectCutAtCharacter(links[0].format, c.formatPrefix, c.filler, kMaxFormatBytes);
+        ExpectCutAtCharacter(links[0].extension, c.extensionPrefix, c.filler, kMaxExtensionBytes);
+    }
+}
+
+TEST_F(HostilePageTest, TextsInALegacyEncodingKeepTheirLetters) {
+    // "Café au lait" in Latin-1: the é is one byte that UTF-8 never has alone.
+    const std::string latin1 = "Caf\xE9 au lait";
+    const std::string utf8 = "Caf\xC3\xA9 au lait";
+    const struct {
+        const char* name;
+        const char* address;
+        const char* host;
+        const char* path;
+        std::string page;
+        std::string title, format, extension, url;
+    } cases[] = {
+        {"YouTube title", "http://www.youtube.com/watch?v=vid42", "www.youtube.com", "/watch",
+         With(Fixture("youtube_watch.html"), "Cats: the movie? Part 1 - YouTube",
+              latin1 + " - YouTube"),
+         utf8, "1280x720 mp4", ".mp4", ""},
+        {"Dailymotion title", "http://www.dailymotion.com/video/x7abc", "www.dailymotion.com",
+         "/video/x7abc",
+         With(Fixture("dailymotion_video.html"), "Surf: big waves? | Dailymotion", latin1), utf8,
+         "mp4", ".mp4", ""},
+        {"link service label and address", "http://www.clips.example/v/1",
+         "www.linkservice.example", "/get/",
+         "<html><body><ul>\n<li><a href=\"http://cdn.example/" + latin1 + "\">Download</a>" +
+             latin1 +
+             "<span>1 MB</span> <strong>.mp\xE9</strong></li>\n"
+             "</ul></body></html>",
+         "", utf8, ".mp\xC3\xA9", "http://cdn.example/Caf%E9 au lait"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        net.ServePath(c.host, c.path, FakeResponse::Text(c.page));
+
+        const std::vector<Link> links = Links(c.address);
+
+        ASSERT_FALSE(links.empty());
+        if (!c.title.empty()) {
+            EXPECT_EQ(links[0].title, c.title);
+        }
+        EXPECT_EQ(links[0].format, c.format);
+        EXPECT_EQ(links[0].extension, c.extension);
+        if (!c.url.empty()) {
+            EXPECT_EQ(links[0].url, c.url);
+        }
+        for (const Link& link : links) {
+            EXPECT_TRUE(IsUtf8(link.title));
+            EXPECT_TRUE(IsUtf8(link.format));
+            EXPECT_TRUE(IsUtf8(link.url));
+        }
+    }
+}
+
+TEST(LenientUtf8, ReadsStrayBytesAsLatin1AndKeepsWellFormedText) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"", ""},
+        {"plain", "plain"},
+        {"Caf\xC3\xA9", "Caf\xC3\xA9"},
+        {"Caf\xE9", "Caf\xC3\xA9"},
+        {"\xF0\x9F\x8E\xAC clip", "\xF0\x9F\x8E\xAC clip"},
+        // A sequence cut short, an overlong form and a surrogate are stray bytes.
+        {"a\xE7\x94", "a\xC3\xA7\xC2\x94"},
+        {"\xC0\xAF", "\xC3\x80\xC2\xAF"},
+        {"\xED\xA0\x80", "\xC3\xAD\xC2\xA0\xC2\x80"},
+        {"\xFF", "\xC3\xBF"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(LenientUtf8(c.first), c.second) << c.first;
+        EXPECT_EQ(EscapeStrayBytes(c.second), c.second) << c.second;
+    }
+    EXPECT_EQ(EscapeStrayBytes("http://a/\xE9\xC3\xA9"), "http://a/%E9\xC3\xA9");
 }
 
 TEST_F(HostilePageTest, AStreamMapOfAMillionEntriesGivesItsFirstOnesInOrder) {

@@ -137,6 +137,32 @@ TEST(RegexString, GroupsReadEmptyAfterNoMatchOrWhenTheyTookNoPart) {
     EXPECT_EQ(m[1].str(), "");
 }
 
+TEST(RegexString, EveryFailedSearchLeavesNoGroupBehind) {
+    // Each search fails after one that matched with the same results, so a
+    // group left over from either would show.
+    const struct {
+        const char* name;
+        const char* pattern;
+        std::string text;
+    } cases[] = {
+        {"a possessive repetition that captured before giving up", ".+(.)*+^", "1G"},
+        {"a pattern without a match", "q(.)", "1G"},
+        {"a broken pattern", "(", "1G"},
+        {"no pattern", nullptr, "1G"},
+        {"the matcher's complexity bound", "(a*)*b", std::string(4000, 'a')},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        boost::smatch m;
+        const std::string before = "xGy";
+        ASSERT_TRUE(RegexString("x(.)(y)", before, m));
+        EXPECT_FALSE(RegexString(c.pattern, c.text, m));
+        EXPECT_FALSE(m[0].matched);
+        EXPECT_EQ(m[1].str(), "");
+        EXPECT_EQ(m[2].str(), "");
+    }
+}
+
 TEST(RegexString, ABrokenPatternIsNoMatchNotAnException) {
     const std::string text = "clip_id=(x";
     for (const char* pattern : {"(", "clip_id=(x", "[a-", "a{2,1}", "\\"}) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -101,6 +102,82 @@ TEST(IsValidOutputName, AcceptsNamesWithoutUnsafeCharactersAndDropsBlanks) {
         EXPECT_EQ(IsValidOutputName(text), c.valid) << c.text;
         EXPECT_EQ(text.utf8_string(), c.after) << c.text;
     }
+}
+
+std::string Repeat(const std::string& unit, size_t times) {
+    std::string out;
+    for (size_t i = 0; i < times; ++i) out += unit;
+    return out;
+}
+
+TEST(TaskFileName, FitsTheFileSystemByShorteningAtWholeCharacters) {
+    const std::string cjk = "\xE7\x94\xBB";          // 3 bytes
+    const std::string clapper = "\xF0\x9F\x8E\xAC";  // 4 bytes
+    const struct {
+        const char* name;
+        std::string title, type, suffix;
+        std::string expected;
+    } cases[] = {
+        {"a short name is kept", "clip", "640x360 mp4", ".mp4", "clip640x360 mp4.mp4"},
+        {"a name of exactly 255 bytes is kept", Repeat("a", 240), "640x360 mp4", ".mp4",
+         Repeat("a", 240) + "640x360 mp4.mp4"},
+        {"88 CJK characters lose their end", Repeat(cjk, 88), "640x360 mp4", ".mp4",
+         Repeat(cjk, 80) + "640x360 mp4.mp4"},
+        {"the file number stays", Repeat(cjk, 88), "640x360 mp4(2)", ".mp4",
+         Repeat(cjk, 79) + "640x360 mp4(2).mp4"},
+        {"303 Latin characters", Repeat("a", 303), "640x360 mp4", ".mp4",
+         Repeat("a", 240) + "640x360 mp4.mp4"},
+        {"a 4-byte character across the cut goes whole", Repeat(clapper, 70), "x", ".mp4",
+         Repeat(clapper, 62) + "x.mp4"},
+        {"no type and no suffix", Repeat("a", 300), "", "", Repeat("a", 255)},
+        {"a CJK name alone", Repeat(cjk, 100), "", "", Repeat(cjk, 85)},
+        {"a long suffix keeps its start", "clip", "720p", "." + Repeat("e", 300),
+         "clip720p." + Repeat("e", 31)},
+        {"a long suffix and a long name", Repeat(cjk, 100), "720p", "." + Repeat("e", 300),
+         Repeat(cjk, 73) + "720p." + Repeat("e", 31)},
+        {"a long format label keeps its end", "clip", Repeat("f", 300) + "(12)", ".mp4",
+         "clip" + Repeat("f", 243) + "(12).mp4"},
+        {"a long label leaves a long name its first bytes", Repeat("a", 300),
+         Repeat("f", 300) + "(1)", ".mp4", Repeat("a", 64) + Repeat("f", 184) + "(1).mp4"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const wxString got = TaskFileName(wxString::FromUTF8(c.title), wxString::FromUTF8(c.type),
+                                          wxString::FromUTF8(c.suffix));
+        const std::string bytes = got.utf8_string();
+        EXPECT_LE(bytes.size(), kMaxFileNameBytes);
+        EXPECT_EQ(bytes, c.expected);
+    }
+}
+
+TEST(TaskOutputPath, JoinsFolderAndTheFittingFileName) {
+    const std::string cjk = "\xE7\x94\xBB";
+    EXPECT_EQ(TaskOutputPath("C:\\clips\\new", "clip", "720p", ".mp4"),
+              "C:/clips/new/clip720p.mp4");
+    EXPECT_EQ(TaskOutputPath("/out", "clip ", "", ""), "/out/clip");
+    EXPECT_EQ(TaskOutputPath("/out", wxString::FromUTF8(Repeat(cjk, 88)), "1280x720 mp4", ".mp4")
+                  .utf8_string(),
+              "/out/" + Repeat(cjk, 79) + "1280x720 mp4.mp4");
+}
+
+TEST(FromUtf8Lenient, ReadsStrayBytesAsLatin1) {
+    const struct {
+        const char* text;
+        const char* expected;  // UTF-8
+    } cases[] = {
+        {"", ""},
+        {"plain", "plain"},
+        {"Caf\xC3\xA9 \xF0\x9F\x8E\xAC", "Caf\xC3\xA9 \xF0\x9F\x8E\xAC"},
+        {"Caf\xE9 au lait", "Caf\xC3\xA9 au lait"},
+        // A sequence cut short, an overlong form and a byte that starts nothing.
+        {"a\xE7\x94", "a\xC3\xA7\xC2\x94"},
+        {"\xC0\xAF", "\xC3\x80\xC2\xAF"},
+        {"\xF0\x9F\x8E\xAC\xFF", "\xF0\x9F\x8E\xAC\xC3\xBF"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(FromUtf8Lenient(c.text).utf8_string(), c.expected) << c.text;
+    }
+    EXPECT_TRUE(FromUtf8Lenient(nullptr).empty());
 }
 
 }  // namespace

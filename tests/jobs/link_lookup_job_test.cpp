@@ -137,6 +137,22 @@ TEST_F(LinkLookupTest, FoundLinksArriveBetweenStartAndEndReports) {
     for (const auto& r : net.Requests()) EXPECT_NE(r.via, testsupport::Via::kDirect) << r.host;
 }
 
+TEST_F(LinkLookupTest, ATitleInALegacyEncodingKeepsItsLetters) {
+    // "Café au lait" in Latin-1, whose é is a byte that UTF-8 never has alone.
+    net.ServePath("www.youtube.com", "/watch",
+                  FakeResponse::Text("<title>Caf\xE9 au lait - YouTube</title>"
+                                     "\"url_encoded_fmt_stream_map\": \"url%3Dhttp%253A%252F%252F"
+                                     "cdn.example.test%252Fv\\u0026itag%3D18\"",
+                                     "text/html; charset=ISO-8859-1"));
+    pageUrl = "http://www.youtube.com/watch?v=vid42";
+    LookUp();
+
+    ASSERT_EQ(Statuses(), (std::vector<int>{0, 1, 2}));
+    const jobtest::Report& result = dialog->reports[1];
+    EXPECT_EQ(result.title, wxString::FromUTF8("Caf\xC3\xA9 au lait"));
+    EXPECT_EQ(result.formats, wxArrayString(1, std::array<wxString, 1>{"640x360 mp4"}.data()));
+}
+
 TEST_F(LinkLookupTest, NothingFoundGivesEmptyResultReport) {
     net.Serve(kServiceHost, "/get/", FakeResponse::Text("<html>no links here</html>"));
     LookUp();

@@ -9,6 +9,7 @@
 #include "src/foundation/download_user_data.h"
 #include "src/foundation/file_util.h"
 #include "src/foundation/image_util.h"
+#include "src/foundation/name_filter.h"
 #include "src/jobs/download_pool.h"
 #include "src/jobs/job_states.h"
 #include "src/jobs/kb_grid_cell_render_command_event.h"
@@ -349,24 +350,18 @@ std::unordered_set<wxString> SelectWindowDOWNLOAD::TakenOutputPaths() const {
     return paths;
 }
 
-wxString GetNextFileNumber(const wxString& base, const wxString& suffix,
+wxString GetNextFileNumber(const wxString& folder, const wxString& name, const wxString& type,
+                           const wxString& suffix,
                            const std::function<bool(const wxString&)>& taken) {
+    // Each candidate is the very path the download job will write, long
+    // names shortened alike, so a number found free here is free there.
     for (int n = 0;; ++n) {
         const wxString number = n > 0 ? wxString::Format("(%d)", n) : wxString();
-        const wxString candidate = base + number + suffix;
+        const wxString candidate = TaskOutputPath(folder, name, type + number, suffix);
         if (FileUtil::IsFileExist(candidate)) continue;
         if (taken && taken(candidate)) continue;
         return number;
     }
-}
-
-wxString TaskOutputPath(const wxString& folder, const wxString& name, const wxString& type,
-                        const wxString& suffix) {
-    wxString dir = folder;
-    dir.Replace("\\", "/");
-    wxString path = dir + "/" + name + type + suffix;
-    path.Trim(true);
-    return path;
 }
 
 // The event table stays last, one entry a line, outside the formatter.

@@ -91,7 +91,7 @@ class SelectWindowDOWNLOAD : public SelectWindow, public RvoObserver {
     wxBitmap* GetFinishIcon() const { return finishIcon; }
 
     // True when a task of this window other than a deleted one already
-    // writes to `path` (output folder, "/", name, type and suffix).
+    // writes to `path` (TaskOutputPath of its folder, name, type and suffix).
     bool IsOutputPathTaken(const wxString& path) const;
     // The paths that the window's tasks write to, all at once: the New
     // command tries one name after another against them.
@@ -176,14 +176,11 @@ class SelectWindowDOWNLOAD : public SelectWindow, public RvoObserver {
     wxDECLARE_EVENT_TABLE();
 };
 
-// The number text that makes "base + number + suffix" a free file name:
-// empty when base + suffix is free, else "(n)" for the first n from 1 on.
-// A name is free when no regular file is there and `taken` (when given)
-// does not claim it.
-wxString GetNextFileNumber(const wxString& base, const wxString& suffix,
+// The number text that makes a new task's file free: empty when the file of
+// folder, name, type and suffix (TaskOutputPath) is free, else "(n)" for the
+// first n from 1 on with which the file of the type followed by "(n)" is. A
+// file is free when no regular file is there and `taken` (when given) does
+// not claim its path.
+wxString GetNextFileNumber(const wxString& folder, const wxString& name, const wxString& type,
+                           const wxString& suffix,
                            const std::function<bool(const wxString&)>& taken = nullptr);
-
-// The file a task downloads to: folder (backslashes as slashes), "/", name,
-// type and suffix run together, trailing blanks removed.
-wxString TaskOutputPath(const wxString& folder, const wxString& name, const wxString& type,
-                        const wxString& suffix);

@@ -76,7 +76,7 @@ void SelectWindowDOWNLOAD::OnNewVideo(wxCommandEvent&) {
     // tries as many numbers.
     const std::unordered_set<wxString> taken = TakenOutputPaths();
     info.Type +=
-        GetNextFileNumber(info.Output + "/" + info.Name + info.Type, info.Suffix,
+        GetNextFileNumber(info.Output, info.Name, info.Type, info.Suffix,
                           [&taken](const wxString& path) { return taken.count(path) != 0; });
     if (kConfig != nullptr) kConfig->SetLastVideoInfo(info);
 

@@ -10,11 +10,13 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "src/foundation/domain_config.h"
 #include "src/foundation/download_user_data.h"
 #include "src/foundation/file_util.h"
 #include "src/foundation/image_util.h"
+#include "src/foundation/name_filter.h"
 #include "src/jobs/job_states.h"
 #include "src/window/base/gm_grid.h"
 #include "src/window/base/kb_bitmap_button.h"
@@ -108,6 +110,18 @@ class RequestRoad : public testing::Test {
         EXPECT_TRUE(sawBusy);
     }
 
+    // The watch page of the fixture with another title.
+    void ServeWatchPageTitled(const std::string& title) {
+        std::string page = apptest::ReadFile(wxString(CLIP_TEST_SOURCE_DIR) +
+                                             "/tests/clipcore/fixtures/youtube_watch.html");
+        const std::string fixtureTitle = "<title>Cats: the movie? Part 1 - YouTube</title>";
+        page.replace(page.find(fixtureTitle), fixtureTitle.size(),
+                     "<title>" + title + " - YouTube</title>");
+        FakeResponse response = FakeResponse::Text(page);
+        response.bytesPerSecond = 4000;  // as slow as the other page, for the busy look
+        net.ServePath("www.youtube.com", "/watch", response);
+    }
+
     bool WaitFinished(SelectWindowDOWNLOAD* window, int row) {
         return testsupport::WaitFor(
             [=] { return apptest::ProgressText(window, row) == "Finished"; }, 60000);
@@ -199,6 +213,54 @@ TEST_F(RequestRoad, ARequestGoesFromToolbarNewToAFinishedFileAndComesBackNextSta
         EXPECT_EQ(apptest::ProgressText(window, row), "Finished");
     }
     EXPECT_EQ(kConfig->GetLastOutputDir(), out.path());
+}
+
+TEST_F(RequestRoad, ATitleTooLongForAFileNameStillDownloadsToAFileThatFits) {
+    // 88 CJK characters: 264 bytes of name alone, more than a file name takes.
+    std::string title;
+    for (int i = 0; i < 88; ++i) title += "\xE7\x94\xBB";
+    ServeWatchPageTitled(title);
+    MainFrameZARODIVORUZAZ* frame = run.Start();
+    ASSERT_NE(frame, nullptr);
+    SelectWindowDOWNLOAD* window = frame->GetTaskWindow();
+
+    // A second task of the same name must find its own number although both
+    // names are shortened.
+    for (int row = 0; row < 2; ++row) {
+        SCOPED_TRACE(row);
+        AddTaskThroughTheWindows(frame);
+        ASSERT_EQ(window->GetItemCount(), row + 1);
+        ASSERT_TRUE(testsupport::WaitFor(
+            [=] {
+                const wxString text = apptest::ProgressText(window, row);
+                return text == "Finished" || text == "Fail";
+            },
+            60000));
+        ASSERT_EQ(apptest::ProgressText(window, row), "Finished");
+    }
+
+    const wxString name = wxString::FromUTF8(title);
+    const wxString types[] = {"1280x720 mp4", "1280x720 mp4(1)"};
+    // What of the name fits beside the type and ".mp4" in 255 bytes.
+    const size_t keptCharacters[] = {(255 - 16) / 3, (255 - 19) / 3};
+    const std::vector<VideoInfo> stored = apptest::StoredTasks(run.configFile());
+    ASSERT_EQ(stored.size(), 2u);
+    for (int row = 0; row < 2; ++row) {
+        SCOPED_TRACE(row);
+        // The task keeps the whole name; only its file's name is shortened.
+        EXPECT_EQ(window->GetRows()[row]->name, name);
+        EXPECT_EQ(window->GetRows()[row]->type, types[row]);
+        EXPECT_EQ(window->GetGrid()->GetCellValue(row, kNameColumn), name + types[row]);
+        EXPECT_EQ(stored[row].Name, name);
+        EXPECT_EQ(stored[row].Process, "100:Finished");
+
+        const wxString file = TaskFileName(name, types[row], ".mp4");
+        EXPECT_LE(file.utf8_string().size(), kMaxFileNameBytes);
+        EXPECT_EQ(file.BeforeFirst('1'), name.Left(keptCharacters[row]));
+        EXPECT_EQ(apptest::ReadFile(out.path() + "/" + file),
+                  testsupport::GeneratedBody(0, kVideoSize));
+    }
+    EXPECT_EQ(apptest::ReadFile(FileUtil::GetLogFilePath()).find("Fail"), std::string::npos);
 }
 
 }  // namespace

@@ -361,7 +361,7 @@ TEST_F(TaskList, NewTaskNumbersANameThatManyTasksShareAsBefore) {
         // As the search has always numbered: file on disk, or any task of
         // the list that writes there.
         const wxString asBefore = GetNextFileNumber(
-            c.output + "/clip" + kType, ".mp4",
+            c.output, "clip", kType, ".mp4",
             [this](const wxString& path) { return window->IsOutputPathTaken(path); });
         EXPECT_EQ(asBefore, c.expected);
 

@@ -11,6 +11,7 @@
 #include "src/foundation/custom_events.h"
 #include "src/foundation/domain_config.h"
 #include "src/foundation/download_user_data.h"
+#include "src/foundation/name_filter.h"
 #include "src/jobs/job_states.h"
 #include "src/jobs/kb_grid_cell_render_command_event.h"
 #include "src/window/base/gm_grid.h"
@@ -57,8 +58,19 @@ TEST(FileNumber, FindsTheFirstNameThatNeitherAFileNorATaskHolds) {
         auto taken = [&claimed](const wxString& path) {
             return std::find(claimed.begin(), claimed.end(), path) != claimed.end();
         };
-        EXPECT_EQ(GetNextFileNumber(dir.Path("clip720p"), ".mp4", taken), c.expected);
+        EXPECT_EQ(GetNextFileNumber(dir.path(), "clip", "720p", ".mp4", taken), c.expected);
     }
+}
+
+TEST(FileNumber, ALongNameIsSearchedAsTheShortenedFileTheDownloadWrites) {
+    wxString name;
+    for (int i = 0; i < 88; ++i) name += wxUniChar(0x753B);  // 264 bytes in UTF-8
+    apptest::TempDir dir;
+    EXPECT_EQ(GetNextFileNumber(dir.path(), name, "720p", ".mp4"), "");
+    apptest::WriteFile(dir.Path(TaskFileName(name, "720p", ".mp4")), "x");
+    EXPECT_EQ(GetNextFileNumber(dir.path(), name, "720p", ".mp4"), "(1)");
+    apptest::WriteFile(dir.Path(TaskFileName(name, "720p(1)", ".mp4")), "x");
+    EXPECT_EQ(GetNextFileNumber(dir.path(), name, "720p", ".mp4"), "(2)");
 }
 
 VideoInfo PausedTask(const wxString& name, const wxString& output) {
