@@ -2,7 +2,6 @@
 
 #include <unistd.h>
 #include <wx/datetime.h>
-#include <wx/mstream.h>
 #include <wx/xml/xml.h>
 
 #include <algorithm>
@@ -43,14 +42,11 @@ constexpr int kMaxTaskNum = 10;
 const char* const kTaskAttributes[] = {"Website", "Url",    "Name", "Image",
                                        "Process", "Output", "Type", "Suffix"};
 
-// The bytes as a document of the store's shape. They are checked before the
-// toolkit parses them: bytes that do not parse never reach the toolkit's
-// parser, whose complaint would go to the log, and a file of an absurd shape
-// is refused before any tree is built.
+// The bytes as a document of the store's shape. A file of an absurd shape is
+// refused before its tree grows, and one that does not parse leaves no
+// complaint in the toolkit's log.
 bool ParseStoreBytes(const std::string& bytes, wxXmlDocument& doc) {
-    if (!IsXmlWithin(bytes, kStoreShape)) return false;
-    wxMemoryInputStream in(bytes.data(), bytes.size());
-    return doc.Load(in, "UTF-8") && doc.GetRoot() != nullptr;
+    return LoadXmlWithin(bytes, kStoreShape, doc) && doc.GetRoot() != nullptr;
 }
 
 // The root holds at least the two settings elements.
@@ -58,19 +54,29 @@ bool HasSettings(const wxXmlDocument& doc) {
     return NextSiblingElement(FirstChildElement(doc.GetRoot())) != nullptr;
 }
 
+wxXmlAttribute* FindAttribute(const wxXmlNode* node, const char* name) {
+    if (node == nullptr) return nullptr;
+    for (wxXmlAttribute* a = node->GetAttributes(); a != nullptr; a = a->GetNext()) {
+        if (a->GetName() == name) return a;
+    }
+    return nullptr;
+}
+
 wxString AttributeOf(const wxXmlNode* node, const char* name) {
-    return node != nullptr ? node->GetAttribute(name, wxString()) : wxString();
+    const wxXmlAttribute* attribute = FindAttribute(node, name);
+    return attribute != nullptr ? attribute->GetValue() : wxString();
+}
+
+// The value taken out of a document that is dropped after reading, leaving
+// empty text there; empty text when the attribute is missing.
+void TakeAttribute(const wxXmlNode* node, const char* name, wxString& into) {
+    into.clear();
+    if (wxXmlAttribute* attribute = FindAttribute(node, name)) SwapAttributeValue(attribute, into);
 }
 
 // Changes an attribute the element already has; a missing one is skipped.
 void SetExistingAttribute(wxXmlNode* node, const char* name, const wxString& value) {
-    if (node == nullptr) return;
-    for (wxXmlAttribute* a = node->GetAttributes(); a != nullptr; a = a->GetNext()) {
-        if (a->GetName() == name) {
-            a->SetValue(value);
-            return;
-        }
-    }
+    if (wxXmlAttribute* attribute = FindAttribute(node, name)) attribute->SetValue(value);
 }
 
 wxString& FieldOf(VideoInfo& info, int attribute) {
@@ -139,8 +145,7 @@ void DomainConfig::SaveDocument(const wxXmlDocument& doc) const {
     FileUtil::WriteFileAtomically(path_, bytes.data(), bytes.size(), kFileMode);
 }
 
-bool DomainConfig::CheckIntegrity() {
-    wxXmlDocument doc;
+bool DomainConfig::CheckIntegrity(wxXmlDocument& doc) {
     return LoadDocument(doc) && HasSettings(doc);
 }
 
@@ -187,11 +192,13 @@ void DomainConfig::KeepDamagedFile(const char* outcome) {
 
 void DomainConfig::init() {
     FileUtil::RemoveStaleSaveTemporaries(path_);
-    if (!CheckIntegrity()) ReplaceDamagedFile();
     wxXmlDocument doc;
-    if (!LoadDocument(doc)) {
-        lastOutputDir_ = GetProductDefaultOutputDir();
-        return;
+    if (!CheckIntegrity(doc)) {
+        ReplaceDamagedFile();
+        if (!LoadDocument(doc)) {
+            lastOutputDir_ = GetProductDefaultOutputDir();
+            return;
+        }
     }
     wxXmlNode* first = FirstChildElement(doc.GetRoot());
     const wxXmlAttribute* firstAttribute = first != nullptr ? first->GetAttributes() : nullptr;
@@ -218,11 +225,22 @@ void DomainConfig::init() {
         proxy_ = proxy;
     }
 
-    savedTasks_.clear();
+    // The texts move from the document through the working record into the
+    // list rather than being copied: one may hold several MiB.
+    size_t taskCount = 0;
     for (wxXmlNode* task = NextSiblingElement(setting); task != nullptr;
          task = NextSiblingElement(task)) {
-        for (int a = 0; a < 8; ++a) FieldOf(reading_, a) = AttributeOf(task, kTaskAttributes[a]);
-        savedTasks_.push_back(reading_);
+        ++taskCount;
+    }
+    savedTasks_.clear();
+    savedTasks_.reserve(taskCount);
+    for (wxXmlNode* task = NextSiblingElement(setting); task != nullptr;
+         task = NextSiblingElement(task)) {
+        savedTasks_.emplace_back();
+        for (int a = 0; a < 8; ++a) {
+            TakeAttribute(task, kTaskAttributes[a], FieldOf(reading_, a));
+            FieldOf(reading_, a).swap(FieldOf(savedTasks_.back(), a));
+        }
     }
 
     if (!FileUtil::IsFileOrDirExist(lastOutputDir_)) lastOutputDir_ = GetProductDefaultOutputDir();

@@ -73,7 +73,9 @@ class DomainConfig {
 
   private:
     void init();
-    bool CheckIntegrity();
+    // Loads the file into `doc`; true when it has the root and both settings
+    // elements.
+    bool CheckIntegrity(wxXmlDocument& doc);
     bool CreateConfigFile(bool force);
     // Keeps the damaged file aside and puts the default document in its
     // place, or the file itself without the characters XML cannot hold when

@@ -305,6 +305,10 @@ bool FileUtil::ReadFileBytes(const wxString& path, std::string& bytes) {
     if (name.empty()) return false;
     const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return false;
+    // Room for the whole file at once: growing by pieces copies a large file
+    // over and over.
+    struct stat st;
+    if (::fstat(fd, &st) == 0 && st.st_size > 0) bytes.reserve(static_cast<size_t>(st.st_size));
     char buffer[16384];
     bool ok = true;
     for (;;) {

@@ -13,9 +13,13 @@
 #include <wx/xml/xml.h>
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <ostream>
 #include <random>
 #include <string>
@@ -389,6 +393,177 @@ TEST_F(ConfigStore, FileAnOlderVersionBrokeWithRawControlCharactersKeepsItsTasks
               std::string::npos)
         << LogText();
 }
+
+// --- Long values and declarations ---------------------------------------------
+
+// Ends the whole test program when the test that made it runs past `limit`:
+// a stalled store would otherwise hold the run for minutes. Only a guard
+// against hanging, far beyond what the work needs.
+class HangGuard {
+  public:
+    explicit HangGuard(std::chrono::seconds limit)
+        : thread_([this, limit] {
+              std::unique_lock<std::mutex> lock(mutex_);
+              if (!ended_.wait_for(lock, limit, [this] { return done_; })) {
+                  std::fprintf(stderr, "%s still running after %lld s: stalled\n",
+                               testing::UnitTest::GetInstance()->current_test_info()->name(),
+                               static_cast<long long>(limit.count()));
+                  std::_Exit(1);
+              }
+          }) {}
+    ~HangGuard() {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            done_ = true;
+        }
+        ended_.notify_all();
+        thread_.join();
+    }
+    HangGuard(const HangGuard&) = delete;
+    HangGuard& operator=(const HangGuard&) = delete;
+
+  private:
+    std::mutex mutex_;  // guards done_
+    std::condition_variable ended_;
+    bool done_ = false;
+    std::thread thread_;
+};
+
+// `piece` repeated to `size` bytes or a little more, ending on a whole piece.
+std::string Repeated(const std::string& piece, size_t size) {
+    std::string text;
+    text.reserve(size + piece.size());
+    while (text.size() < size) text += piece;
+    return text;
+}
+
+// As the store's writer escapes an attribute value.
+std::string EscapedAttribute(const std::string& value) {
+    std::string out;
+    for (char c : value) {
+        switch (c) {
+            case '&':
+                out += "&amp;";
+                break;
+            case '<':
+                out += "&lt;";
+                break;
+            case '>':
+                out += "&gt;";
+                break;
+            case '"':
+                out += "&quot;";
+                break;
+            default:
+                out += c;
+        }
+    }
+    return out;
+}
+
+// A title or address of several MiB (a page's padding, a pasted file) is read
+// and written in one pass: opening the store and every task save stay quick,
+// and no task is lost.
+TEST_F(ConfigStore, ValuesOfEightMiBOpenWithEveryTaskAndRoundTrip) {
+    HangGuard guard(std::chrono::seconds(30));
+    constexpr size_t kEightMiB = 8u << 20;
+    const std::string name = Repeated(
+        "Tom & \"Jerry\" <Gr\xc3\xb6\xc3\x9f"
+        "e> ",
+        kEightMiB);
+    const std::string url = "http://media/" + Repeated("u", kEightMiB);
+    const std::string head =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<video-info>\n"
+        "  <Output last-output-dir=\"\"/>\n"
+        "  <Setting address=\"\" port=\"\" username=\"\" password=\"\" tasknum=\"5\"/>\n" +
+        TaskXml("A", "0:") + "  <Task Website=\"http://w/\" Url=\"" + url + "\" Name=\"" +
+        EscapedAttribute(name) +
+        "\" Image=\"/i.jpeg\" Process=\"3:Pause\" Output=\"/out\" Type=\"MP4 360P\" "
+        "Suffix=\".mp4\"/>\n";
+    WriteFile(head + TaskXml("C", "0:") + "</video-info>\n");
+
+    const auto expectTasks = [&](DomainConfig& config) {
+        const std::vector<VideoInfo> tasks = config.GetLastVideoInfos();
+        ASSERT_EQ(tasks.size(), 3u);
+        EXPECT_EQ(tasks[0].Name, "A");
+        EXPECT_TRUE(Utf8(tasks[1].Name) == name) << "the long name came back changed";
+        EXPECT_TRUE(Utf8(tasks[1].Url) == url) << "the long address came back changed";
+        EXPECT_EQ(tasks[1].Process, "3:Pause");
+        EXPECT_EQ(tasks[2].Name, "C");
+    };
+    {
+        DomainConfig config(Path());
+        expectTasks(config);
+        config.SetLastProcess("100:Finished", 2);
+    }
+    EXPECT_TRUE(FileBytes() == head + TaskXml("C", "100:Finished") + "</video-info>\n")
+        << "the file is not the one written with only the progress changed";
+    DomainConfig again(Path());
+    expectTasks(again);
+}
+
+struct DeclarationCase {
+    const char* name;
+    std::string declaration;
+    std::string written;  // the declaration the store writes back
+};
+std::ostream& operator<<(std::ostream& out, const DeclarationCase& c) { return out << c.name; }
+
+class Declaration : public ConfigStore, public testing::WithParamInterface<DeclarationCase> {};
+
+// However a file declares itself, as long as it is XML it opens, saves and
+// opens again with every task; the store writes its own declaration.
+TEST_P(Declaration, OpensSavesAndOpensAgainWithEveryTask) {
+    const std::string body =
+        "<video-info>\n  <Output last-output-dir=\"\"/>\n"
+        "  <Setting address=\"\" port=\"\" username=\"\" password=\"\" tasknum=\"5\"/>\n" +
+        TaskXml("A", "0:") + TaskXml("B", "0:") + "</video-info>\n";
+    WriteFile(GetParam().declaration + body);
+    {
+        DomainConfig config(Path());
+        ASSERT_EQ(config.GetLastVideoInfos().size(), 2u);
+        config.SetLastProcess("7:Pause", 1);
+    }
+    const std::string saved = FileBytes();
+    EXPECT_EQ(saved.substr(0, saved.find('\n') + 1), GetParam().written);
+    DomainConfig again(Path());
+    const std::vector<VideoInfo> tasks = again.GetLastVideoInfos();
+    ASSERT_EQ(tasks.size(), 2u) << saved;
+    EXPECT_EQ(tasks[0].Name, "A");
+    EXPECT_EQ(tasks[1].Process, "7:Pause");
+    EXPECT_TRUE(
+        coretest::NamesStartingWith(Utf8(dir_.path()), "ZARODIVORUZAZ_FREE_VELQ.cfg.damaged-")
+            .empty());
+}
+
+const std::string kWritten10 = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Variants, Declaration,
+    testing::Values(
+        DeclarationCase{"AsWritten", kWritten10, kWritten10},
+        DeclarationCase{"None", "", kWritten10},
+        DeclarationCase{"BlankAfterEquals", "<?xml version= \"1.0\"?>\n", kWritten10},
+        DeclarationCase{"NewlineAfterEquals", "<?xml version=\n\"1.0\"?>\n", kWritten10},
+        DeclarationCase{"BlanksAroundEquals", "<?xml version = \"1.0\" encoding = \"UTF-8\"?>",
+                        kWritten10},
+        DeclarationCase{"SingleQuotes", "<?xml version='1.0' encoding='UTF-8'?>\n", kWritten10},
+        DeclarationCase{"BlankAfterEqualsOfEncoding", "<?xml version=\"1.0\" encoding= 'utf-8'?>\n",
+                        kWritten10},
+        DeclarationCase{"StandaloneYes", "<?xml version=\"1.0\" standalone=\"yes\"?>\n",
+                        kWritten10},
+        DeclarationCase{"EncodingAndStandalone",
+                        "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone= 'no' ?>\n",
+                        kWritten10},
+        DeclarationCase{"TabsAndNewlines", "<?xml\tversion=\"1.0\"\n\tencoding=\"US-ASCII\"\n?>",
+                        kWritten10},
+        DeclarationCase{"Latin1", "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n", kWritten10},
+        DeclarationCase{"ByteOrderMark", "\xef\xbb\xbf<?xml version=\"1.0\"?>\n", kWritten10},
+        DeclarationCase{"Version11", "<?xml version=\"1.1\"?>\n",
+                        "<?xml version=\"1.1\" encoding=\"UTF-8\"?>\n"}),
+    [](const testing::TestParamInfo<DeclarationCase>& info) {
+        return std::string(info.param.name);
+    });
 
 TEST_F(ConfigStore, FirstTwoChildrenSwappedLoadAndWriteBackChangesNothingItDoesNotName) {
     WriteFile("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<video-info>\n<Setting address=\"" +
