@@ -17,6 +17,7 @@
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -950,6 +951,42 @@ TEST_F(ProxyPassword, ClearTextPasswordOfAnOlderFileWaitsInTheFileUntilTheServic
     EXPECT_EQ(FileBytes().find("legacy-secret"), std::string::npos) << FileBytes();
 }
 
+// Sets the file's times an hour back: a temporary file that old is no save
+// in progress.
+void MakeOld(const std::string& path) {
+    const timespec anHourAgo = {::time(nullptr) - 3600, 0};
+    const timespec times[2] = {anHourAgo, anHourAgo};
+    ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW), 0) << path;
+}
+
+// A program started beside a running one opens the store, which sweeps away
+// the temporary files of interrupted saves; a save of the running one that
+// has just created its temporary file must not lose it to that sweep.
+TEST_F(ConfigStore, OpeningTheStoreElsewhereNeverTakesALiveSave) {
+    WriteTasks({"A", "B"});
+    int out[2];
+    ASSERT_EQ(::pipe(out), 0);
+    const pid_t opener = ::fork();
+    if (opener == 0) {
+        ::dup2(out[1], 1);
+        ::close(out[0]);
+        ::close(out[1]);
+        ::execl(CONFIG_STORE_CHILD, CONFIG_STORE_CHILD, "open-loop", PathBytes().c_str(),
+                static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    ::close(out[1]);
+    char ready[6] = {};
+    const ssize_t got = ::read(out[0], ready, sizeof ready);  // blocks until the first opening
+    const auto [status, printed] = RunChild({"save-check", PathBytes(), "3000"}, {});
+    ::kill(opener, SIGKILL);
+    ::waitpid(opener, nullptr, 0);
+    ::close(out[0]);
+    ASSERT_EQ(got, 6) << "the opening process did not start";
+    ASSERT_EQ(status, 0) << printed;
+    EXPECT_EQ(printed, "lost 0 of 3000\n");
+}
+
 // A process saving in a loop is killed at random moments: whatever moment the
 // kill hits, the file parses and holds every task.
 TEST_F(ConfigStore, KillDuringSaveNeverLeavesATornFile) {
@@ -990,7 +1027,12 @@ TEST_F(ConfigStore, KillDuringSaveNeverLeavesATornFile) {
         coretest::NamesStartingWith(Utf8(dir_.path()), "ZARODIVORUZAZ_FREE_VELQ.cfg.damaged-")
             .empty());
     // A kill between creating the temporary file and the rename leaves it
-    // behind; the next opening of the store clears them all away.
+    // behind; once it is old enough to be nobody's save in progress, the next
+    // opening of the store clears them all away.
+    for (const std::string& left :
+         coretest::NamesStartingWith(Utf8(dir_.path()), ".ZARODIVORUZAZ_FREE_VELQ.cfg.saving-")) {
+        MakeOld(dir_.Path(left));
+    }
     { DomainConfig reopened(Path()); }
     EXPECT_EQ(
         coretest::NamesStartingWith(Utf8(dir_.path()), ".ZARODIVORUZAZ_FREE_VELQ.cfg.saving-"),
@@ -999,28 +1041,36 @@ TEST_F(ConfigStore, KillDuringSaveNeverLeavesATornFile) {
 
 // Opening the store removes what an interrupted save of its own file left,
 // and nothing else: not another file's temporaries, not names that merely
-// look alike, not a temporary that a live save still holds.
+// look alike, not a temporary that a live save still holds, not one so young
+// that a save may have created it and not yet locked it.
 TEST_F(ConfigStore, OpeningRemovesOnlyItsOwnStaleSaveTemporaries) {
     WriteTasks({"A"});
     const std::string own = ".ZARODIVORUZAZ_FREE_VELQ.cfg.saving-";
     const struct {
         std::string name;
+        bool old;
         bool removed;
     } files[] = {
-        {own + "a1B2c3", true},
-        {own + "XXXXXX", true},
-        {own + "abc", false},
-        {own + "abcdefg", false},
-        {own + "ab.de_", false},
-        {".other.cfg.saving-a1B2c3", false},
-        {"ZARODIVORUZAZ_FREE_VELQ.cfg.saving-a1B2c3", false},
-        {own + "a1B2c3.bak", false},
+        {own + "a1B2c3", true, true},
+        {own + "XXXXXX", true, true},
+        {own + "YoUnG1", false, false},
+        {own + "abc", true, false},
+        {own + "abcdefg", true, false},
+        {own + "ab.de_", true, false},
+        {".other.cfg.saving-a1B2c3", true, false},
+        {"ZARODIVORUZAZ_FREE_VELQ.cfg.saving-a1B2c3", true, false},
+        {own + "a1B2c3.bak", true, false},
     };
-    for (const auto& f : files) WriteBytes(dir_.Path(f.name), "partial");
+    for (const auto& f : files) {
+        WriteBytes(dir_.Path(f.name), "partial");
+        if (f.old) MakeOld(dir_.Path(f.name));
+    }
     ASSERT_EQ(::mkdir(dir_.Path(own + "folder").c_str(), 0700), 0);
+    MakeOld(dir_.Path(own + "folder"));
     // A save in progress holds a lock on its temporary file.
     const std::string live = own + "LiVe01";
     WriteBytes(dir_.Path(live), "being written");
+    MakeOld(dir_.Path(live));
     const int held = ::open(dir_.Path(live).c_str(), O_RDONLY | O_CLOEXEC);
     ASSERT_GE(held, 0);
     ASSERT_EQ(::flock(held, LOCK_EX), 0);
