@@ -1,5 +1,7 @@
 #include "src/foundation/domain_config.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <wx/datetime.h>
 #include <wx/xml/xml.h>
@@ -78,6 +80,20 @@ void TakeAttribute(const wxXmlNode* node, const char* name, wxString& into) {
 void SetExistingAttribute(wxXmlNode* node, const char* name, const wxString& value) {
     if (wxXmlAttribute* attribute = FindAttribute(node, name)) attribute->SetValue(value);
 }
+
+// Makes a regular file readable and writable by its owner alone; a link is
+// left as it is.
+void OwnerOnly(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return;
+    struct stat st;
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) ::fchmod(fd, kFileMode);
+    ::close(fd);
+}
+
+// The proxy address as the file holds it, which is what the next start looks
+// the password up under.
+wxString PasswordKey(const wxString& address) { return XmlSafeText(address); }
 
 wxString& FieldOf(VideoInfo& info, int attribute) {
     wxString* const fields[] = {&info.Website, &info.Url,    &info.Name, &info.Image,
@@ -182,6 +198,9 @@ void DomainConfig::KeepDamagedFile(const char* outcome) {
         kept = wxString::Format("%s.damaged-%s-%d", path_, stamp, n);
     }
     const std::string to = FileUtil::NativePath(kept);
+    // The copy may hold a proxy password in clear text from an older version,
+    // in a file that version left readable for everyone.
+    OwnerOnly(from);
     if (to.empty() || ::rename(from.c_str(), to.c_str()) != 0) {
         FileUtil::WriteToLogFile("Damaged configuration file " + path_ + " could not be kept; " +
                                  outcome + "\n");
@@ -214,11 +233,11 @@ void DomainConfig::init() {
     // A password left in clear by an older file still counts; it moves to the
     // Secret Service at the write-back. Otherwise ask the service, unless
     // there is no proxy at all to authenticate against.
+    clearTextPassword_ = proxy.password;
     if (proxy.password.empty() &&
         !(proxy.address.empty() && proxy.port.empty() && proxy.username.empty())) {
-        proxy.password = ProxyPasswordStore::Load(proxy.address);
+        proxy.password = ProxyPasswordStore::Load(PasswordKey(proxy.address), &loadedPasswordKey_);
         loadedPassword_ = !proxy.password.empty();
-        loadedPasswordAddress_ = proxy.address;
     }
     {
         std::lock_guard<std::mutex> lock(mutex_);
@@ -357,16 +376,21 @@ void DomainConfig::WriteDirToFile() {
     if (path_.empty()) return;  // the default-constructed store has no file
     std::lock_guard<std::mutex> lock(mutex_);
     // The password goes to the Secret Service, never into the file; one that
-    // was cleared, or belongs to an address no longer used, is removed there.
-    if (loadedPassword_ && (proxy_.password.empty() || proxy_.address != loadedPasswordAddress_)) {
-        ProxyPasswordStore::Clear(loadedPasswordAddress_);
+    // was cleared, or is stored under another key than the address now used,
+    // is removed there.
+    const wxString key = PasswordKey(proxy_.address);
+    if (loadedPassword_ && (proxy_.password.empty() || key != loadedPasswordKey_)) {
+        ProxyPasswordStore::Clear(loadedPasswordKey_);
     }
-    // A password an older file kept in clear stays there until the service
-    // has taken it: without a service it would otherwise be gone next run.
-    const bool passwordKept =
-        proxy_.password.empty() || ProxyPasswordStore::Save(proxy_.address, proxy_.password);
+    const bool inService =
+        proxy_.password.empty() || ProxyPasswordStore::Save(key, proxy_.password);
     loadedPassword_ = !proxy_.password.empty();
-    loadedPasswordAddress_ = proxy_.address;
+    loadedPasswordKey_ = key;
+    // A password an older file kept in clear stays there until the service
+    // has taken it, as without a service it would otherwise be gone next run;
+    // but only while it is still the password: an old one must not come back.
+    const bool keepClearText = !inService && proxy_.password == clearTextPassword_;
+    if (!keepClearText) clearTextPassword_.clear();
 
     wxXmlDocument doc;
     if (!LoadDocument(doc)) return;
@@ -376,7 +400,7 @@ void DomainConfig::WriteDirToFile() {
     SetExistingAttribute(setting, "address", proxy_.address);
     SetExistingAttribute(setting, "port", proxy_.port);
     SetExistingAttribute(setting, "username", proxy_.username);
-    if (passwordKept) SetExistingAttribute(setting, "password", wxString());
+    if (!keepClearText) SetExistingAttribute(setting, "password", wxString());
     SetExistingAttribute(setting, "tasknum", taskNumText_);
     SaveDocument(doc);
 }

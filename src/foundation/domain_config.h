@@ -62,8 +62,9 @@ class DomainConfig {
     void RemoveAll();
     // Writes the output folder, the proxy fields and the task number into the
     // existing attributes of the first two elements. The password goes to the
-    // Secret Service; its attribute is emptied once the service holds it, and
-    // a clear-text password of an older file stays until then.
+    // Secret Service, keyed by the address as the file holds it; its attribute
+    // is emptied once the service holds it, and a clear-text password of an
+    // older file stays until then unless another password has replaced it.
     void WriteDirToFile();
 
     // The element of task `index` below `root`; nullptr when there are fewer tasks.
@@ -92,10 +93,14 @@ class DomainConfig {
     std::vector<VideoInfo> savedTasks_;
     ProxyInfo proxy_;  // guarded by mutex_
     wxString taskNumText_;
-    // The proxy address the password was read for, and whether there was one:
-    // the write-back removes a stored password that was cleared or moved.
-    wxString loadedPasswordAddress_;
+    // The Secret Service key the password was read from, and whether there
+    // was one: the write-back removes a stored password that was cleared or
+    // moved.
+    wxString loadedPasswordKey_;
     bool loadedPassword_ = false;
+    // The password an older file held in clear text; it stays in the file
+    // only while it is still the password and no service has taken it.
+    wxString clearTextPassword_;
     // Held for the whole of every file operation (load, change, save) and
     // while the proxy settings are copied in or out.
     std::mutex mutex_;

@@ -6,6 +6,8 @@
 //                     prints the password it reads back;
 //   open DIR          opens the store in DIR, prints the proxy password it
 //                     read and writes the settings back as the exit does;
+//   set-password DIR TEXT  opens the store in DIR, makes TEXT the proxy
+//                     password and writes the settings back as the exit does;
 //   open-loop PATH    opens the store at PATH over and over, as programs
 //                     started beside a running one do, and prints "ready"
 //                     after the first time; runs until it is killed;
@@ -64,6 +66,15 @@ int OpenAndPrint(const wxString& dir) {
     return 0;
 }
 
+int SetPassword(const wxString& dir, const wxString& password) {
+    kAppSupportDir = dir;
+    DomainConfig config(dir + "/ZARODIVORUZAZ_FREE_VELQ.cfg");
+    ProxyInfo proxy = config.GetLastProxy();
+    proxy.password = password;
+    config.SetLastProxy(proxy);
+    return 0;
+}
+
 int OpenLoop(const wxString& path) {
     for (unsigned n = 0;; ++n) {
         // Never destroyed: writing the settings back would be another change
@@ -98,6 +109,9 @@ int main(int argc, char** argv) {
     wxInitializer toolkit;
     if (!toolkit.IsOk() || argc < 3) return 2;
     const wxString arg = wxString::FromUTF8(argv[2]);
+    if (argc == 4 && std::strcmp(argv[1], "set-password") == 0) {
+        return SetPassword(arg, wxString::FromUTF8(argv[3]));
+    }
     if (argc == 4 && std::strcmp(argv[1], "save-check") == 0) {
         kAppSupportDir = arg.BeforeLast('/');
         return SaveCheck(arg, static_cast<unsigned>(std::strtoul(argv[3], nullptr, 10)));

@@ -310,8 +310,17 @@ std::ostream& operator<<(std::ostream& out, const DamagedCase& c) { return out <
 
 class DamagedFile : public ConfigStore, public testing::WithParamInterface<DamagedCase> {};
 
+// The mode of a file; 0 when it cannot be read.
+unsigned ModeOf(const std::string& path) {
+    struct stat st;
+    return ::stat(path.c_str(), &st) == 0 ? st.st_mode & 07777 : 0;
+}
+
 TEST_P(DamagedFile, IsKeptBesideAndReplacedByTheDefaultDocument) {
     WriteFile(GetParam().bytes);
+    // As older versions left it: readable for everyone, maybe with a proxy
+    // password inside.
+    ASSERT_EQ(::chmod(PathBytes().c_str(), 0644), 0);
     DomainConfig config(Path());
 
     EXPECT_EQ(FileBytes(), kDefaultDocument);
@@ -320,6 +329,7 @@ TEST_P(DamagedFile, IsKeptBesideAndReplacedByTheDefaultDocument) {
         coretest::NamesStartingWith(Utf8(dir_.path()), "ZARODIVORUZAZ_FREE_VELQ.cfg.damaged-");
     ASSERT_EQ(kept.size(), 1u);
     EXPECT_EQ(ReadBytes(dir_.Path(kept[0])), GetParam().bytes);
+    EXPECT_EQ(ModeOf(dir_.Path(kept[0])), 0600u);
     EXPECT_NE(LogText().find("Damaged configuration file kept as " + dir_.Path(kept[0])),
               std::string::npos)
         << LogText();
@@ -375,6 +385,7 @@ TEST_F(ConfigStore, FileAnOlderVersionBrokeWithRawControlCharactersKeepsItsTasks
         "Process=\"5:Pause\"/>\n" +
         TaskXml("B", "") + "</video-info>\n";
     WriteFile(broken);
+    ASSERT_EQ(::chmod(PathBytes().c_str(), 0644), 0);
     DomainConfig config(Path());
 
     const std::vector<VideoInfo> tasks = config.GetLastVideoInfos();
@@ -389,6 +400,7 @@ TEST_F(ConfigStore, FileAnOlderVersionBrokeWithRawControlCharactersKeepsItsTasks
         coretest::NamesStartingWith(Utf8(dir_.path()), "ZARODIVORUZAZ_FREE_VELQ.cfg.damaged-");
     ASSERT_EQ(kept.size(), 1u);
     EXPECT_EQ(ReadBytes(dir_.Path(kept[0])), broken);
+    EXPECT_EQ(ModeOf(dir_.Path(kept[0])), 0600u);
     EXPECT_NE(LogText().find("Damaged configuration file kept as " + dir_.Path(kept[0]) +
                              "; its tasks are kept without the characters XML cannot hold"),
               std::string::npos)
@@ -805,9 +817,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 // --- The proxy password and the Secret Service -------------------------------
 
-// What the Secret Service itself holds for an address, asked directly rather
-// than through the store (whose in-memory fallback would hide a missing service).
-std::string ServiceHolds(const std::string& address) {
+const SecretSchema* StoreSchema() {
     static const SecretSchema schema = {ProxyPasswordStore::SchemaName(),
                                         SECRET_SCHEMA_NONE,
                                         {{"product", SECRET_SCHEMA_ATTRIBUTE_STRING},
@@ -821,10 +831,16 @@ std::string ServiceHolds(const std::string& address) {
                                         nullptr,
                                         nullptr,
                                         nullptr};
+    return &schema;
+}
+
+// What the Secret Service itself holds for an address, asked directly rather
+// than through the store (whose in-memory fallback would hide a missing service).
+std::string ServiceHolds(const std::string& address) {
     GError* error = nullptr;
     gchar* secret =
-        secret_password_lookup_sync(&schema, nullptr, &error, "product", "ZARODIVORUZAZ_FREE_VELQ",
-                                    "address", address.c_str(), nullptr);
+        secret_password_lookup_sync(StoreSchema(), nullptr, &error, "product",
+                                    "ZARODIVORUZAZ_FREE_VELQ", "address", address.c_str(), nullptr);
     if (error != nullptr) {
         ADD_FAILURE() << "Secret Service lookup failed: " << error->message;
         g_error_free(error);
@@ -832,6 +848,19 @@ std::string ServiceHolds(const std::string& address) {
     const std::string value = secret != nullptr ? secret : "<none>";
     if (secret != nullptr) secret_password_free(secret);
     return value;
+}
+
+// Stores a password in the Secret Service directly, as an older version did.
+bool ServiceStores(const std::string& address, const std::string& password) {
+    GError* error = nullptr;
+    const gboolean stored = secret_password_store_sync(
+        StoreSchema(), SECRET_COLLECTION_DEFAULT, "test", password.c_str(), nullptr, &error,
+        "product", "ZARODIVORUZAZ_FREE_VELQ", "address", address.c_str(), nullptr);
+    if (error != nullptr) {
+        ADD_FAILURE() << "Secret Service store failed: " << error->message;
+        g_error_free(error);
+    }
+    return stored;
 }
 
 class ProxyPassword : public ConfigStore {
@@ -842,7 +871,11 @@ class ProxyPassword : public ConfigStore {
         // Tests run in parallel against one keyring: an address of our own.
         address_ = "proxy-" + std::to_string(::getpid()) + ".test";
     }
-    void TearDown() override { ProxyPasswordStore::Clear(wxString::FromUTF8(address_)); }
+    void TearDown() override {
+        for (const char* typed : {"", "\x01\x0b", "\x1f"}) {
+            ProxyPasswordStore::Clear(wxString::FromUTF8(address_ + typed));
+        }
+    }
 
     std::string address_;
 };
@@ -884,6 +917,42 @@ TEST_F(ProxyPassword, ClearTextPasswordOfAnOlderFileMovesToTheSecretService) {
     }
     EXPECT_EQ(FileBytes().find("legacy-secret"), std::string::npos) << FileBytes();
     EXPECT_EQ(ServiceHolds(address_), "legacy-secret");
+}
+
+// An address with characters XML cannot hold reaches the file without them;
+// the password is stored under the address as the file holds it, where the
+// next start looks for it.
+TEST_F(ProxyPassword, AddressWithCharactersXmlCannotHoldKeepsItsPassword) {
+    const std::string typed = address_ + "\x01\x0b";
+    {
+        DomainConfig config(Path());
+        ProxyInfo proxy;
+        proxy.address = wxString::FromUTF8(typed);
+        proxy.port = "8080";
+        proxy.password = "typed-secret";
+        config.SetLastProxy(proxy);
+    }
+    EXPECT_EQ(Parsed()[1].Attribute("address"), address_);
+    EXPECT_EQ(ServiceHolds(address_), "typed-secret");
+    EXPECT_EQ(ServiceHolds(typed), "<none>");
+    DomainConfig again(Path());
+    EXPECT_EQ(again.GetLastProxy().password, "typed-secret");
+}
+
+// Older versions stored such a password under the address as typed: the
+// store still finds it, and moves it to the address the file holds.
+TEST_F(ProxyPassword, PasswordAnOlderVersionStoredUnderTheTypedAddressIsFoundAndMoved) {
+    const std::string typed = address_ + "\x1f";
+    ASSERT_TRUE(ServiceStores(typed, "older-secret"));
+    WriteFile("<video-info><Output last-output-dir=\"\"/><Setting address=\"" + address_ +
+              "\" port=\"1\" username=\"u\" password=\"\" tasknum=\"5\"/></video-info>");
+    {
+        DomainConfig config(Path());
+        EXPECT_EQ(config.GetLastProxy().password, "older-secret");
+    }
+    EXPECT_EQ(ServiceHolds(address_), "older-secret");
+    EXPECT_EQ(ServiceHolds(typed), "<none>");
+    EXPECT_EQ(FileBytes().find("older-secret"), std::string::npos) << FileBytes();
 }
 
 // Runs the helper program with arguments and extra environment; returns its
@@ -985,6 +1054,41 @@ TEST_F(ConfigStore, OpeningTheStoreElsewhereNeverTakesALiveSave) {
     ASSERT_EQ(got, 6) << "the opening process did not start";
     ASSERT_EQ(status, 0) << printed;
     EXPECT_EQ(printed, "lost 0 of 3000\n");
+}
+
+// Without a Secret Service, a clear-text password of an older file stays in
+// the file only while it is still the password: one that the user changed or
+// cleared in such a run leaves the file at that run's exit and never comes
+// back (a new one lives in that run's memory only).
+TEST_F(ConfigStore, WithoutSecretServiceAChangedPasswordTakesTheOldClearTextOneAway) {
+    const struct {
+        const char* name;
+        const char* typed;
+        const char* inFile;  // afterwards
+    } cases[] = {
+        {"changed", "new-secret", ""},
+        {"cleared", "", ""},
+        {"unchanged", "legacy-secret", "legacy-secret"},
+    };
+    const std::vector<std::string> noService = {
+        "DBUS_SESSION_BUS_ADDRESS=unix:path=" + dir_.Path("no-bus"), "DISPLAY="};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteFile(
+            "<video-info><Output last-output-dir=\"\"/><Setting address=\"127.0.0.1\" "
+            "port=\"1\" username=\"u\" password=\"legacy-secret\" tasknum=\"5\"/>"
+            "</video-info>");
+        const auto [status, printed] =
+            RunChild({"set-password", Utf8(dir_.path()), c.typed}, noService);
+        ASSERT_EQ(status, 0) << printed;
+        ASSERT_EQ(Parsed().size(), 2u) << FileBytes();
+        EXPECT_EQ(Parsed()[1].Attribute("password"), c.inFile);
+        EXPECT_EQ(FileBytes().find("new-secret"), std::string::npos) << FileBytes();
+
+        const auto [again, password] = RunChild({"open", Utf8(dir_.path())}, noService);
+        ASSERT_EQ(again, 0) << password;
+        EXPECT_EQ(password, std::string(c.inFile) + "\n") << "the password of the next start";
+    }
 }
 
 // A process saving in a loop is killed at random moments: whatever moment the
