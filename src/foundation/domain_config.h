@@ -24,12 +24,13 @@ class DomainConfig {
   public:
     DomainConfig();  // no file: reads nothing
     // Reads `path`, replacing a missing or damaged file with the default
-    // document (a damaged file is kept beside it as "<path>.damaged-<date-time>").
+    // document (a damaged file is kept beside it as "<path>.damaged-<date-time>",
+    // readable by its owner alone).
     // A file that does not parse is damaged, and so is one nested deeper than
     // the format's three levels or with elements inside a task; one that an
     // older version made unreadable with characters XML cannot hold is read
     // without them. Temporary files that interrupted saves left beside `path`
-    // are removed first.
+    // are removed first, once they are old enough to be no save in progress.
     explicit DomainConfig(const wxString& path);
     DomainConfig(const DomainConfig&) = delete;
     DomainConfig& operator=(const DomainConfig&) = delete;
