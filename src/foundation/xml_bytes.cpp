@@ -76,6 +76,10 @@ wxString FromParser(const XML_Char* text) {
     return text != nullptr ? FromParser(text, std::strlen(text)) : wxString();
 }
 
+// Whether the tree is being built: the parser may still report an element's
+// end after it was stopped at the element's start.
+bool Building(const Reading* r) { return r->document && !r->outside; }
+
 void CloseText(Reading* r) {
     if (r->openText == nullptr) return;
     r->openText->SetContent(FromParser(r->openTextBytes.data(), r->openTextBytes.size()));
@@ -103,7 +107,7 @@ void XMLCALL StartElement(void* data, const XML_Char* name, const XML_Char** att
         XML_StopParser(r->parser, XML_FALSE);
         return;
     }
-    if (!r->document) return;
+    if (!Building(r)) return;
     wxXmlNode* element = Append(r, wxXML_ELEMENT_NODE, FromParser(name), wxString());
     // Linked in order by hand: adding each one walks the list from its head.
     wxXmlAttribute* last = nullptr;
@@ -125,7 +129,7 @@ void XMLCALL StartElement(void* data, const XML_Char* name, const XML_Char** att
 void XMLCALL EndElement(void* data, const XML_Char*) {
     auto* r = static_cast<Reading*>(data);
     --r->depth;
-    if (!r->document) return;
+    if (!Building(r)) return;
     CloseText(r);
     r->lastChild = r->node;
     r->node = r->node->GetParent();
@@ -142,7 +146,7 @@ bool IsWhiteOnly(const XML_Char* text, int length) {
 // holds only white space is left out.
 void XMLCALL Text(void* data, const XML_Char* text, int length) {
     auto* r = static_cast<Reading*>(data);
-    if (!r->document) return;
+    if (!Building(r)) return;
     if (r->openText == nullptr) {
         if (IsWhiteOnly(text, length)) return;
         r->openText = Append(r, wxXML_TEXT_NODE, "text", wxString());
@@ -152,7 +156,7 @@ void XMLCALL Text(void* data, const XML_Char* text, int length) {
 
 void XMLCALL StartCdata(void* data) {
     auto* r = static_cast<Reading*>(data);
-    if (!r->document) return;
+    if (!Building(r)) return;
     r->openText = Append(r, wxXML_CDATA_SECTION_NODE, "cdata", wxString());
 }
 
@@ -160,12 +164,12 @@ void XMLCALL EndCdata(void* data) { CloseText(static_cast<Reading*>(data)); }
 
 void XMLCALL Comment(void* data, const XML_Char* text) {
     auto* r = static_cast<Reading*>(data);
-    if (r->document) Append(r, wxXML_COMMENT_NODE, "comment", FromParser(text));
+    if (Building(r)) Append(r, wxXML_COMMENT_NODE, "comment", FromParser(text));
 }
 
 void XMLCALL Instruction(void* data, const XML_Char* target, const XML_Char* text) {
     auto* r = static_cast<Reading*>(data);
-    if (r->document) Append(r, wxXML_PI_NODE, FromParser(target), FromParser(text));
+    if (Building(r)) Append(r, wxXML_PI_NODE, FromParser(target), FromParser(text));
 }
 
 void XMLCALL Declaration(void* data, const XML_Char* version, const XML_Char* encoding, int) {
