@@ -1,8 +1,9 @@
 #include "src/foundation/domain_config.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <wx/datetime.h>
-#include <wx/mstream.h>
 #include <wx/xml/xml.h>
 
 #include <algorithm>
@@ -43,14 +44,11 @@ constexpr int kMaxTaskNum = 10;
 const char* const kTaskAttributes[] = {"Website", "Url",    "Name", "Image",
                                        "Process", "Output", "Type", "Suffix"};
 
-// The bytes as a document of the store's shape. They are checked before the
-// toolkit parses them: bytes that do not parse never reach the toolkit's
-// parser, whose complaint would go to the log, and a file of an absurd shape
-// is refused before any tree is built.
+// The bytes as a document of the store's shape. A file of an absurd shape is
+// refused before its tree grows, and one that does not parse leaves no
+// complaint in the toolkit's log.
 bool ParseStoreBytes(const std::string& bytes, wxXmlDocument& doc) {
-    if (!IsXmlWithin(bytes, kStoreShape)) return false;
-    wxMemoryInputStream in(bytes.data(), bytes.size());
-    return doc.Load(in, "UTF-8") && doc.GetRoot() != nullptr;
+    return LoadXmlWithin(bytes, kStoreShape, doc) && doc.GetRoot() != nullptr;
 }
 
 // The root holds at least the two settings elements.
@@ -58,20 +56,44 @@ bool HasSettings(const wxXmlDocument& doc) {
     return NextSiblingElement(FirstChildElement(doc.GetRoot())) != nullptr;
 }
 
+wxXmlAttribute* FindAttribute(const wxXmlNode* node, const char* name) {
+    if (node == nullptr) return nullptr;
+    for (wxXmlAttribute* a = node->GetAttributes(); a != nullptr; a = a->GetNext()) {
+        if (a->GetName() == name) return a;
+    }
+    return nullptr;
+}
+
 wxString AttributeOf(const wxXmlNode* node, const char* name) {
-    return node != nullptr ? node->GetAttribute(name, wxString()) : wxString();
+    const wxXmlAttribute* attribute = FindAttribute(node, name);
+    return attribute != nullptr ? attribute->GetValue() : wxString();
+}
+
+// The value taken out of a document that is dropped after reading, leaving
+// empty text there; empty text when the attribute is missing.
+void TakeAttribute(const wxXmlNode* node, const char* name, wxString& into) {
+    into.clear();
+    if (wxXmlAttribute* attribute = FindAttribute(node, name)) SwapAttributeValue(attribute, into);
 }
 
 // Changes an attribute the element already has; a missing one is skipped.
 void SetExistingAttribute(wxXmlNode* node, const char* name, const wxString& value) {
-    if (node == nullptr) return;
-    for (wxXmlAttribute* a = node->GetAttributes(); a != nullptr; a = a->GetNext()) {
-        if (a->GetName() == name) {
-            a->SetValue(value);
-            return;
-        }
-    }
+    if (wxXmlAttribute* attribute = FindAttribute(node, name)) attribute->SetValue(value);
 }
+
+// Makes a regular file readable and writable by its owner alone; a link is
+// left as it is.
+void OwnerOnly(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return;
+    struct stat st;
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) ::fchmod(fd, kFileMode);
+    ::close(fd);
+}
+
+// The proxy address as the file holds it, which is what the next start looks
+// the password up under.
+wxString PasswordKey(const wxString& address) { return XmlSafeText(address); }
 
 wxString& FieldOf(VideoInfo& info, int attribute) {
     wxString* const fields[] = {&info.Website, &info.Url,    &info.Name, &info.Image,
@@ -139,8 +161,7 @@ void DomainConfig::SaveDocument(const wxXmlDocument& doc) const {
     FileUtil::WriteFileAtomically(path_, bytes.data(), bytes.size(), kFileMode);
 }
 
-bool DomainConfig::CheckIntegrity() {
-    wxXmlDocument doc;
+bool DomainConfig::CheckIntegrity(wxXmlDocument& doc) {
     return LoadDocument(doc) && HasSettings(doc);
 }
 
@@ -177,6 +198,9 @@ void DomainConfig::KeepDamagedFile(const char* outcome) {
         kept = wxString::Format("%s.damaged-%s-%d", path_, stamp, n);
     }
     const std::string to = FileUtil::NativePath(kept);
+    // The copy may hold a proxy password in clear text from an older version,
+    // in a file that version left readable for everyone.
+    OwnerOnly(from);
     if (to.empty() || ::rename(from.c_str(), to.c_str()) != 0) {
         FileUtil::WriteToLogFile("Damaged configuration file " + path_ + " could not be kept; " +
                                  outcome + "\n");
@@ -187,11 +211,13 @@ void DomainConfig::KeepDamagedFile(const char* outcome) {
 
 void DomainConfig::init() {
     FileUtil::RemoveStaleSaveTemporaries(path_);
-    if (!CheckIntegrity()) ReplaceDamagedFile();
     wxXmlDocument doc;
-    if (!LoadDocument(doc)) {
-        lastOutputDir_ = GetProductDefaultOutputDir();
-        return;
+    if (!CheckIntegrity(doc)) {
+        ReplaceDamagedFile();
+        if (!LoadDocument(doc)) {
+            lastOutputDir_ = GetProductDefaultOutputDir();
+            return;
+        }
     }
     wxXmlNode* first = FirstChildElement(doc.GetRoot());
     const wxXmlAttribute* firstAttribute = first != nullptr ? first->GetAttributes() : nullptr;
@@ -207,22 +233,33 @@ void DomainConfig::init() {
     // A password left in clear by an older file still counts; it moves to the
     // Secret Service at the write-back. Otherwise ask the service, unless
     // there is no proxy at all to authenticate against.
+    clearTextPassword_ = proxy.password;
     if (proxy.password.empty() &&
         !(proxy.address.empty() && proxy.port.empty() && proxy.username.empty())) {
-        proxy.password = ProxyPasswordStore::Load(proxy.address);
+        proxy.password = ProxyPasswordStore::Load(PasswordKey(proxy.address), &loadedPasswordKey_);
         loadedPassword_ = !proxy.password.empty();
-        loadedPasswordAddress_ = proxy.address;
     }
     {
         std::lock_guard<std::mutex> lock(mutex_);
         proxy_ = proxy;
     }
 
-    savedTasks_.clear();
+    // The texts move from the document through the working record into the
+    // list rather than being copied: one may hold several MiB.
+    size_t taskCount = 0;
     for (wxXmlNode* task = NextSiblingElement(setting); task != nullptr;
          task = NextSiblingElement(task)) {
-        for (int a = 0; a < 8; ++a) FieldOf(reading_, a) = AttributeOf(task, kTaskAttributes[a]);
-        savedTasks_.push_back(reading_);
+        ++taskCount;
+    }
+    savedTasks_.clear();
+    savedTasks_.reserve(taskCount);
+    for (wxXmlNode* task = NextSiblingElement(setting); task != nullptr;
+         task = NextSiblingElement(task)) {
+        savedTasks_.emplace_back();
+        for (int a = 0; a < 8; ++a) {
+            TakeAttribute(task, kTaskAttributes[a], FieldOf(reading_, a));
+            FieldOf(reading_, a).swap(FieldOf(savedTasks_.back(), a));
+        }
     }
 
     if (!FileUtil::IsFileOrDirExist(lastOutputDir_)) lastOutputDir_ = GetProductDefaultOutputDir();
@@ -339,16 +376,21 @@ void DomainConfig::WriteDirToFile() {
     if (path_.empty()) return;  // the default-constructed store has no file
     std::lock_guard<std::mutex> lock(mutex_);
     // The password goes to the Secret Service, never into the file; one that
-    // was cleared, or belongs to an address no longer used, is removed there.
-    if (loadedPassword_ && (proxy_.password.empty() || proxy_.address != loadedPasswordAddress_)) {
-        ProxyPasswordStore::Clear(loadedPasswordAddress_);
+    // was cleared, or is stored under another key than the address now used,
+    // is removed there.
+    const wxString key = PasswordKey(proxy_.address);
+    if (loadedPassword_ && (proxy_.password.empty() || key != loadedPasswordKey_)) {
+        ProxyPasswordStore::Clear(loadedPasswordKey_);
     }
-    // A password an older file kept in clear stays there until the service
-    // has taken it: without a service it would otherwise be gone next run.
-    const bool passwordKept =
-        proxy_.password.empty() || ProxyPasswordStore::Save(proxy_.address, proxy_.password);
+    const bool inService =
+        proxy_.password.empty() || ProxyPasswordStore::Save(key, proxy_.password);
     loadedPassword_ = !proxy_.password.empty();
-    loadedPasswordAddress_ = proxy_.address;
+    loadedPasswordKey_ = key;
+    // A password an older file kept in clear stays there until the service
+    // has taken it, as without a service it would otherwise be gone next run;
+    // but only while it is still the password: an old one must not come back.
+    const bool keepClearText = !inService && proxy_.password == clearTextPassword_;
+    if (!keepClearText) clearTextPassword_.clear();
 
     wxXmlDocument doc;
     if (!LoadDocument(doc)) return;
@@ -358,7 +400,7 @@ void DomainConfig::WriteDirToFile() {
     SetExistingAttribute(setting, "address", proxy_.address);
     SetExistingAttribute(setting, "port", proxy_.port);
     SetExistingAttribute(setting, "username", proxy_.username);
-    if (passwordKept) SetExistingAttribute(setting, "password", wxString());
+    if (!keepClearText) SetExistingAttribute(setting, "password", wxString());
     SetExistingAttribute(setting, "tasknum", taskNumText_);
     SaveDocument(doc);
 }

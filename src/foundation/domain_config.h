@@ -24,12 +24,13 @@ class DomainConfig {
   public:
     DomainConfig();  // no file: reads nothing
     // Reads `path`, replacing a missing or damaged file with the default
-    // document (a damaged file is kept beside it as "<path>.damaged-<date-time>").
+    // document (a damaged file is kept beside it as "<path>.damaged-<date-time>",
+    // readable by its owner alone).
     // A file that does not parse is damaged, and so is one nested deeper than
     // the format's three levels or with elements inside a task; one that an
     // older version made unreadable with characters XML cannot hold is read
     // without them. Temporary files that interrupted saves left beside `path`
-    // are removed first.
+    // are removed first, once they are old enough to be no save in progress.
     explicit DomainConfig(const wxString& path);
     DomainConfig(const DomainConfig&) = delete;
     DomainConfig& operator=(const DomainConfig&) = delete;
@@ -62,8 +63,9 @@ class DomainConfig {
     void RemoveAll();
     // Writes the output folder, the proxy fields and the task number into the
     // existing attributes of the first two elements. The password goes to the
-    // Secret Service; its attribute is emptied once the service holds it, and
-    // a clear-text password of an older file stays until then.
+    // Secret Service, keyed by the address as the file holds it; its attribute
+    // is emptied once the service holds it, and a clear-text password of an
+    // older file stays until then unless another password has replaced it.
     void WriteDirToFile();
 
     // The element of task `index` below `root`; nullptr when there are fewer tasks.
@@ -73,7 +75,9 @@ class DomainConfig {
 
   private:
     void init();
-    bool CheckIntegrity();
+    // Loads the file into `doc`; true when it has the root and both settings
+    // elements.
+    bool CheckIntegrity(wxXmlDocument& doc);
     bool CreateConfigFile(bool force);
     // Keeps the damaged file aside and puts the default document in its
     // place, or the file itself without the characters XML cannot hold when
@@ -90,10 +94,14 @@ class DomainConfig {
     std::vector<VideoInfo> savedTasks_;
     ProxyInfo proxy_;  // guarded by mutex_
     wxString taskNumText_;
-    // The proxy address the password was read for, and whether there was one:
-    // the write-back removes a stored password that was cleared or moved.
-    wxString loadedPasswordAddress_;
+    // The Secret Service key the password was read from, and whether there
+    // was one: the write-back removes a stored password that was cleared or
+    // moved.
+    wxString loadedPasswordKey_;
     bool loadedPassword_ = false;
+    // The password an older file held in clear text; it stays in the file
+    // only while it is still the password and no service has taken it.
+    wxString clearTextPassword_;
     // Held for the whole of every file operation (load, change, save) and
     // while the proxy settings are copied in or out.
     std::mutex mutex_;

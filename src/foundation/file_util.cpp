@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <ctime>
 #include <mutex>
 #include <string>
 
@@ -226,6 +227,32 @@ bool SplitTarget(const std::string& target, SavePaths* paths) {
     return !paths->base.empty();
 }
 
+// A temporary file younger than this may belong to a save that has created
+// it and not yet taken its lock.
+constexpr time_t kStaleAfterSeconds = 10;
+
+// A new temporary file for a save of `paths`, locked; -1 when none can be
+// made. An opening of the store elsewhere may sweep the file away in the
+// moment between its creation and the lock: the save then starts again
+// with another.
+int CreateLockedTemporary(const SavePaths& paths, std::string* temp) {
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        std::string name = paths.folder + "." + paths.base + kSavingMark + "XXXXXX";
+        const int fd = ::mkostemp(&name[0], O_CLOEXEC);
+        if (fd < 0) return -1;
+        // Held until the rename is done: whoever clears stale temporaries
+        // leaves this one alone.
+        ::flock(fd, LOCK_EX);
+        struct stat st;
+        if (::fstat(fd, &st) == 0 && st.st_nlink > 0) {
+            *temp = name;
+            return fd;
+        }
+        ::close(fd);
+    }
+    return -1;
+}
+
 bool IsUniquePart(const std::string& text) {
     if (text.size() != kUniquePartLength) return false;
     for (char c : text) {
@@ -244,12 +271,9 @@ bool FileUtil::WriteFileAtomically(const wxString& path, const void* data, std::
     SavePaths paths;
     if (targetName.empty() || !SplitTarget(targetName, &paths)) return false;
     // Same folder as the target, so the rename never crosses file systems.
-    std::string temp = paths.folder + "." + paths.base + kSavingMark + "XXXXXX";
-    const int fd = ::mkostemp(&temp[0], O_CLOEXEC);
+    std::string temp;
+    const int fd = CreateLockedTemporary(paths, &temp);
     if (fd < 0) return false;
-    // Held until the rename is done: whoever clears stale temporaries leaves
-    // this one alone.
-    ::flock(fd, LOCK_EX);
 
     struct stat st;
     if (mode != kKeepMode) {
@@ -290,8 +314,14 @@ void FileUtil::RemoveStaleSaveTemporaries(const wxString& path) {
         const int fd = ::open(stale.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
         if (fd < 0) continue;
         struct stat st;
-        // A lock that can be had means that no living save writes the file.
-        if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+        struct stat named;
+        // A lock that can be had means that no living save writes the file,
+        // unless the save has only just created it and not locked it yet;
+        // and the name must still be the file that was looked at.
+        if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
+            st.st_mtime <= ::time(nullptr) - kStaleAfterSeconds &&
+            ::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::lstat(stale.c_str(), &named) == 0 &&
+            named.st_ino == st.st_ino && named.st_dev == st.st_dev) {
             ::unlink(stale.c_str());
         }
         ::close(fd);
@@ -305,6 +335,10 @@ bool FileUtil::ReadFileBytes(const wxString& path, std::string& bytes) {
     if (name.empty()) return false;
     const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return false;
+    // Room for the whole file at once: growing by pieces copies a large file
+    // over and over.
+    struct stat st;
+    if (::fstat(fd, &st) == 0 && st.st_size > 0) bytes.reserve(static_cast<size_t>(st.st_size));
     char buffer[16384];
     bool ok = true;
     for (;;) {

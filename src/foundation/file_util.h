@@ -54,7 +54,9 @@ class FileUtil {
                                     int mode = kKeepMode);
     // Removes the temporary files that saves of `path` left when the process
     // died between creating them and the rename. A save in progress holds a
-    // lock on its temporary file, which keeps it from being taken for stale.
+    // lock on its temporary file, which keeps it from being taken for stale;
+    // a file younger than ten seconds is left too, as a save may not have
+    // locked it yet.
     static void RemoveStaleSaveTemporaries(const wxString& path);
     // The whole file; false when it cannot be read.
     static bool ReadFileBytes(const wxString& path, std::string& bytes);

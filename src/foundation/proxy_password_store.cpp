@@ -8,6 +8,7 @@
 
 #include "src/foundation/app_util.h"
 #include "src/foundation/file_util.h"
+#include "src/foundation/xml_bytes.h"
 
 namespace {
 
@@ -51,6 +52,61 @@ void KeepInMemory(const wxString& address, const wxString& password) {
     }
 }
 
+// A password the service holds under an address other than `address` that
+// XmlSafeText turns into `address`; `storedUnder` becomes that address.
+wxString FindAlike(const wxString& address, wxString* storedUnder) {
+    const std::string product = GetProductName().utf8_string();
+    GError* error = nullptr;
+    GList* items = secret_password_search_sync(
+        ProxySchema(), static_cast<SecretSearchFlags>(SECRET_SEARCH_ALL | SECRET_SEARCH_UNLOCK),
+        nullptr, &error, "product", product.c_str(), nullptr);
+    if (error != nullptr) g_error_free(error);  // then there is nothing to find
+    wxString found;
+    for (GList* item = items; item != nullptr && found.empty(); item = item->next) {
+        auto* stored = static_cast<SecretRetrievable*>(item->data);
+        GHashTable* attributes = secret_retrievable_get_attributes(stored);
+        const auto* host = static_cast<const char*>(g_hash_table_lookup(attributes, "address"));
+        const wxString under = host != nullptr ? wxString::FromUTF8(host) : wxString();
+        g_hash_table_unref(attributes);
+        if (under == address || XmlSafeText(under) != address) continue;
+        SecretValue* value = secret_retrievable_retrieve_secret_sync(stored, nullptr, nullptr);
+        const gchar* text = value != nullptr ? secret_value_get_text(value) : nullptr;
+        if (text != nullptr && text[0] != '\0') {
+            found = wxString::FromUTF8(text);
+            *storedUnder = under;
+        }
+        if (value != nullptr) secret_value_unref(value);
+    }
+    g_list_free_full(items, g_object_unref);
+    return found;
+}
+
+// The password kept in memory or in the service for `address`; with `alike`,
+// when there is none there, one that FindAlike finds.
+wxString Find(const wxString& address, bool alike, wxString* storedUnder) {
+    *storedUnder = address;
+    {
+        std::lock_guard<std::mutex> lock(gMemoryMutex);
+        const auto found = gInMemory.find(address);
+        if (found != gInMemory.end()) return found->second;
+    }
+    const std::string product = GetProductName().utf8_string();
+    const std::string host = address.utf8_string();
+    GError* error = nullptr;
+    gchar* secret = secret_password_lookup_sync(ProxySchema(), nullptr, &error, "product",
+                                                product.c_str(), "address", host.c_str(), nullptr);
+    if (error != nullptr) {
+        LogNoService("lookup", error);
+        g_error_free(error);
+        return wxString();
+    }
+    if (secret == nullptr)
+        return alike && !address.empty() ? FindAlike(address, storedUnder) : wxString();
+    const wxString password = wxString::FromUTF8(secret);
+    secret_password_free(secret);  // wipes the copy before freeing it
+    return password;
+}
+
 }  // namespace
 
 const char* ProxyPasswordStore::SchemaName() { return ProxySchema()->name; }
@@ -80,24 +136,12 @@ bool ProxyPasswordStore::Save(const wxString& address, const wxString& password)
 }
 
 wxString ProxyPasswordStore::Load(const wxString& address) {
-    {
-        std::lock_guard<std::mutex> lock(gMemoryMutex);
-        const auto found = gInMemory.find(address);
-        if (found != gInMemory.end()) return found->second;
-    }
-    const std::string product = GetProductName().utf8_string();
-    const std::string host = address.utf8_string();
-    GError* error = nullptr;
-    gchar* secret = secret_password_lookup_sync(ProxySchema(), nullptr, &error, "product",
-                                                product.c_str(), "address", host.c_str(), nullptr);
-    if (error != nullptr) {
-        LogNoService("lookup", error);
-        g_error_free(error);
-    }
-    if (secret == nullptr) return wxString();
-    const wxString password = wxString::FromUTF8(secret);
-    secret_password_free(secret);  // wipes the copy before freeing it
-    return password;
+    wxString storedUnder;
+    return Find(address, false, &storedUnder);
+}
+
+wxString ProxyPasswordStore::Load(const wxString& address, wxString* storedUnder) {
+    return Find(address, true, storedUnder);
 }
 
 void ProxyPasswordStore::Clear(const wxString& address) {

@@ -14,6 +14,12 @@ class ProxyPasswordStore {
     static bool Save(const wxString& address, const wxString& password);
     // The password stored for `address`; empty text when there is none.
     static wxString Load(const wxString& address);
+    // The same; when nothing is stored for `address`, a password stored under
+    // an address that differs from it only by characters XML cannot hold
+    // (older versions stored it under the address as typed, and wrote it to
+    // the file without them). `storedUnder` becomes the address it was found
+    // under, or `address` when none was found.
+    static wxString Load(const wxString& address, wxString* storedUnder);
     // Removes what is stored for `address`.
     static void Clear(const wxString& address);
 

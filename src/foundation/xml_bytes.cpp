@@ -4,6 +4,11 @@
 #include <wx/xml/xml.h>
 
 #include <climits>
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "src/foundation/xml_elements.h"
 
 namespace {
 
@@ -13,94 +18,302 @@ bool IsXmlChar(wxUniChar::value_type c) {
     return c != 0xFFFE && c != 0xFFFF && c <= 0x10FFFF;
 }
 
-// --- checking -----------------------------------------------------------------
+// --- reading ------------------------------------------------------------------
 
-struct ShapeCheck {
-    XML_Parser parser;
+// One pass of the parser over a whole document: the shape is checked as the
+// elements open, and the toolkit's tree is built alongside when `document` is
+// set.
+struct Reading {
+    explicit Reading(const XmlShape& limits) : shape(limits) {}
+
+    XML_Parser parser = nullptr;
     XmlShape shape;
     int depth = 0;
     int rootChildren = 0;  // element children of the root seen so far
     bool outside = false;
+
+    std::unique_ptr<wxXmlNode> document;  // null: the shape is only checked
+    wxXmlNode* node = nullptr;            // the element being read, or the document
+    wxXmlNode* lastChild = nullptr;       // the last child of `node` so far
+    // The text or CDATA node that further character data joins, and that
+    // data, converted once when the node ends: joining converted pieces one by
+    // one would copy a long text again for every line of it.
+    wxXmlNode* openText = nullptr;
+    std::string openTextBytes;
+    wxString version;
+    wxString encoding;
+    std::unique_ptr<wxXmlDoctype> doctype;
 };
 
-void XMLCALL StartElement(void* data, const XML_Char*, const XML_Char**) {
-    auto* check = static_cast<ShapeCheck*>(data);
-    ++check->depth;
-    if (check->depth == 2) ++check->rootChildren;
-    const bool tooDeep = check->depth > check->shape.maxDepth;
-    const bool insideLeaf =
-        check->depth == 3 && check->rootChildren - 1 >= check->shape.firstLeafChild;
-    if (tooDeep || insideLeaf) {
-        check->outside = true;
-        XML_StopParser(check->parser, XML_FALSE);
+static_assert(sizeof(wchar_t) == 4, "a character of a wxString is one code point");
+
+// The parser hands over well-formed UTF-8 only. Decoded here, in pieces
+// straight into the one result: the toolkit's conversion copies a long text
+// several times over.
+wxString FromParser(const XML_Char* text, size_t length) {
+    wxString out;
+    out.reserve(length);  // never more characters than bytes
+    wchar_t piece[4096];
+    size_t used = 0;
+    for (size_t i = 0; i < length;) {
+        const auto lead = static_cast<unsigned char>(text[i++]);
+        const int following = lead < 0xC0 ? 0 : lead < 0xE0 ? 1 : lead < 0xF0 ? 2 : 3;
+        wxUniChar::value_type c = following == 0 ? lead : lead & (0x3F >> following);
+        for (int n = 0; n < following && i < length; ++n, ++i) {
+            c = (c << 6) | (static_cast<unsigned char>(text[i]) & 0x3F);
+        }
+        piece[used++] = static_cast<wchar_t>(c);
+        if (used == sizeof piece / sizeof piece[0]) {
+            out.append(piece, used);
+            used = 0;
+        }
     }
+    out.append(piece, used);
+    return out;
 }
 
-void XMLCALL EndElement(void* data, const XML_Char*) { --static_cast<ShapeCheck*>(data)->depth; }
+wxString FromParser(const XML_Char* text) {
+    return text != nullptr ? FromParser(text, std::strlen(text)) : wxString();
+}
+
+// Whether the tree is being built: the parser may still report an element's
+// end after it was stopped at the element's start.
+bool Building(const Reading* r) { return r->document && !r->outside; }
+
+void CloseText(Reading* r) {
+    if (r->openText == nullptr) return;
+    r->openText->SetContent(FromParser(r->openTextBytes.data(), r->openTextBytes.size()));
+    r->openText = nullptr;
+    r->openTextBytes.clear();
+}
+
+wxXmlNode* Append(Reading* r, wxXmlNodeType type, const wxString& name, const wxString& content) {
+    CloseText(r);
+    auto* child =
+        new wxXmlNode(type, name, content, static_cast<int>(XML_GetCurrentLineNumber(r->parser)));
+    r->node->InsertChildAfter(child, r->lastChild);
+    r->lastChild = child;
+    return child;
+}
+
+void XMLCALL StartElement(void* data, const XML_Char* name, const XML_Char** attributes) {
+    auto* r = static_cast<Reading*>(data);
+    ++r->depth;
+    if (r->depth == 2) ++r->rootChildren;
+    const bool tooDeep = r->depth > r->shape.maxDepth;
+    const bool insideLeaf = r->depth == 3 && r->rootChildren - 1 >= r->shape.firstLeafChild;
+    if (tooDeep || insideLeaf) {
+        r->outside = true;
+        XML_StopParser(r->parser, XML_FALSE);
+        return;
+    }
+    if (!Building(r)) return;
+    wxXmlNode* element = Append(r, wxXML_ELEMENT_NODE, FromParser(name), wxString());
+    // Linked in order by hand: adding each one walks the list from its head.
+    wxXmlAttribute* last = nullptr;
+    for (const XML_Char** a = attributes; a[0] != nullptr; a += 2) {
+        auto* attribute = new wxXmlAttribute(FromParser(a[0]), wxString());
+        wxString value = FromParser(a[1]);
+        SwapAttributeValue(attribute, value);
+        if (last == nullptr) {
+            element->SetAttributes(attribute);
+        } else {
+            last->SetNext(attribute);
+        }
+        last = attribute;
+    }
+    r->node = element;
+    r->lastChild = nullptr;
+}
+
+void XMLCALL EndElement(void* data, const XML_Char*) {
+    auto* r = static_cast<Reading*>(data);
+    --r->depth;
+    if (!Building(r)) return;
+    CloseText(r);
+    r->lastChild = r->node;
+    r->node = r->node->GetParent();
+}
+
+bool IsWhiteOnly(const XML_Char* text, int length) {
+    for (int i = 0; i < length; ++i) {
+        if (text[i] != ' ' && text[i] != '\t' && text[i] != '\n' && text[i] != '\r') return false;
+    }
+    return true;
+}
+
+// As the toolkit's reader: a piece of character data that opens a text and
+// holds only white space is left out.
+void XMLCALL Text(void* data, const XML_Char* text, int length) {
+    auto* r = static_cast<Reading*>(data);
+    if (!Building(r)) return;
+    if (r->openText == nullptr) {
+        if (IsWhiteOnly(text, length)) return;
+        r->openText = Append(r, wxXML_TEXT_NODE, "text", wxString());
+    }
+    r->openTextBytes.append(text, static_cast<size_t>(length));
+}
+
+void XMLCALL StartCdata(void* data) {
+    auto* r = static_cast<Reading*>(data);
+    if (!Building(r)) return;
+    r->openText = Append(r, wxXML_CDATA_SECTION_NODE, "cdata", wxString());
+}
+
+void XMLCALL EndCdata(void* data) { CloseText(static_cast<Reading*>(data)); }
+
+void XMLCALL Comment(void* data, const XML_Char* text) {
+    auto* r = static_cast<Reading*>(data);
+    if (Building(r)) Append(r, wxXML_COMMENT_NODE, "comment", FromParser(text));
+}
+
+void XMLCALL Instruction(void* data, const XML_Char* target, const XML_Char* text) {
+    auto* r = static_cast<Reading*>(data);
+    if (Building(r)) Append(r, wxXML_PI_NODE, FromParser(target), FromParser(text));
+}
+
+void XMLCALL Declaration(void* data, const XML_Char* version, const XML_Char* encoding, int) {
+    auto* r = static_cast<Reading*>(data);
+    r->version = FromParser(version);
+    r->encoding = FromParser(encoding);
+}
+
+void XMLCALL StartDoctype(void* data, const XML_Char* name, const XML_Char* systemId,
+                          const XML_Char* publicId, int) {
+    static_cast<Reading*>(data)->doctype = std::make_unique<wxXmlDoctype>(
+        FromParser(name), FromParser(systemId), FromParser(publicId));
+}
+
+// Set only so that the parser, as the toolkit's, leaves references to
+// entities that a document type declares unexpanded.
+void XMLCALL Unhandled(void*, const XML_Char*, int) {}
+
+bool Read(const std::string& bytes, Reading& reading) {
+    if (bytes.size() > static_cast<size_t>(INT_MAX)) return false;
+    reading.parser = XML_ParserCreate(nullptr);
+    if (reading.parser == nullptr) return false;
+    XML_Parser parser = reading.parser;
+    XML_SetUserData(parser, &reading);
+    XML_SetElementHandler(parser, StartElement, EndElement);
+    if (reading.document) {
+        reading.node = reading.document.get();
+        XML_SetCharacterDataHandler(parser, Text);
+        XML_SetCdataSectionHandler(parser, StartCdata, EndCdata);
+        XML_SetCommentHandler(parser, Comment);
+        XML_SetProcessingInstructionHandler(parser, Instruction);
+        XML_SetXmlDeclHandler(parser, Declaration);
+        XML_SetDoctypeDeclHandler(parser, StartDoctype, nullptr);
+        XML_SetDefaultHandler(parser, Unhandled);
+    }
+    const bool parsed =
+        XML_Parse(parser, bytes.data(), static_cast<int>(bytes.size()), XML_TRUE) == XML_STATUS_OK;
+    XML_ParserFree(parser);
+    return parsed && !reading.outside;
+}
 
 // --- writing ------------------------------------------------------------------
 
-enum class Escaping { kText, kAttribute };
+// kText and kAttribute: the toolkit writer's escapes, the same characters and
+// the same entities; kNone: names, comments and the like, written as they are.
+enum class Escaping { kNone, kText, kAttribute };
 
-// The toolkit writer's escapes: the same characters, the same entities.
-void AppendEscaped(wxString& out, const wxString& text, Escaping mode) {
-    for (wxUniChar c : text) {
-        if (!IsXmlChar(c.GetValue())) continue;
-        switch (c.GetValue()) {
-            case '<':
-                out += "&lt;";
-                continue;
-            case '>':
-                out += "&gt;";
-                continue;
-            case '&':
-                out += "&amp;";
-                continue;
-            case '\r':
-                out += "&#xD;";
-                continue;
-            default:
-                break;
-        }
-        if (mode == Escaping::kAttribute) {
-            switch (c.GetValue()) {
-                case '"':
-                    out += "&quot;";
-                    continue;
-                case '\t':
-                    out += "&#x9;";
-                    continue;
-                case '\n':
-                    out += "&#xA;";
-                    continue;
-                default:
-                    break;
-            }
-        }
-        out += c;
+const char* EscapeOf(wxUniChar::value_type c, Escaping mode) {
+    if (mode == Escaping::kNone) return nullptr;
+    switch (c) {
+        case '<':
+            return "&lt;";
+        case '>':
+            return "&gt;";
+        case '&':
+            return "&amp;";
+        case '\r':
+            return "&#xD;";
+        default:
+            break;
+    }
+    if (mode != Escaping::kAttribute) return nullptr;
+    switch (c) {
+        case '"':
+            return "&quot;";
+        case '\t':
+            return "&#x9;";
+        case '\n':
+            return "&#xA;";
+        default:
+            return nullptr;
     }
 }
 
-void AppendIndentation(wxString& out, int indent) {
+void AppendUtf8(std::string& out, wxUniChar::value_type c) {
+    if (c < 0x80) {
+        out += static_cast<char>(c);
+    } else if (c < 0x800) {
+        out += static_cast<char>(0xC0 | (c >> 6));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        out += static_cast<char>(0xE0 | (c >> 12));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (c >> 18));
+        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+}
+
+// `text` as UTF-8 without the characters XML cannot hold, escaped for `mode`.
+// Encoded here, character by character into the one output: the toolkit's
+// conversions copy a long text several times over.
+void AppendText(std::string& out, const wxString& text, Escaping mode) {
+    const wchar_t* const chars = text.wc_str();
+    for (size_t i = 0; i < text.length(); ++i) {
+        const auto value = static_cast<wxUniChar::value_type>(chars[i]);
+        if (!IsXmlChar(value)) continue;
+        if (const char* escape = EscapeOf(value, mode)) {
+            out += escape;
+        } else {
+            AppendUtf8(out, value);
+        }
+    }
+}
+
+// "1." and digits: what the version of a declaration may be. Anything else
+// (the toolkit's reader takes the quotes of `version= "1.0"` into the
+// version) would make the file unreadable.
+bool IsXmlVersion(const wxString& version) {
+    if (version.length() < 3 || !version.StartsWith("1.")) return false;
+    for (size_t i = 2; i < version.length(); ++i) {
+        if (version[i] < '0' || version[i] > '9') return false;
+    }
+    return true;
+}
+
+void AppendIndentation(std::string& out, int indent) {
     out += '\n';
-    out += wxString(static_cast<size_t>(indent), ' ');
+    out.append(static_cast<size_t>(indent), ' ');
 }
 
 // One node and what is below it. The store checks a file's depth before it
 // loads it, so the recursion stays shallow.
-void AppendNode(wxString& out, const wxXmlNode* node, int indent, int step) {
+void AppendNode(std::string& out, const wxXmlNode* node, int indent, int step) {
     switch (node->GetType()) {
         case wxXML_CDATA_SECTION_NODE:
-            out += "<![CDATA[" + XmlSafeText(node->GetContent()) + "]]>";
+            out += "<![CDATA[";
+            AppendText(out, node->GetContent(), Escaping::kNone);
+            out += "]]>";
             break;
         case wxXML_TEXT_NODE:
-            AppendEscaped(out, node->GetContent(), Escaping::kText);
+            AppendText(out, node->GetContent(), Escaping::kText);
             break;
         case wxXML_ELEMENT_NODE: {
-            out += "<" + XmlSafeText(node->GetName());
+            out += "<";
+            AppendText(out, node->GetName(), Escaping::kNone);
             for (const wxXmlAttribute* a = node->GetAttributes(); a != nullptr; a = a->GetNext()) {
-                out += " " + XmlSafeText(a->GetName()) + "=\"";
-                AppendEscaped(out, a->GetValue(), Escaping::kAttribute);
+                out += " ";
+                AppendText(out, a->GetName(), Escaping::kNone);
+                out += "=\"";
+                AppendText(out, a->GetValue(), Escaping::kAttribute);
                 out += "\"";
             }
             const wxXmlNode* child = node->GetChildren();
@@ -118,15 +331,22 @@ void AppendNode(wxString& out, const wxXmlNode* node, int indent, int step) {
                 last = child;
             }
             if (step >= 0 && last->GetType() != wxXML_TEXT_NODE) AppendIndentation(out, indent);
-            out += "</" + XmlSafeText(node->GetName()) + ">";
+            out += "</";
+            AppendText(out, node->GetName(), Escaping::kNone);
+            out += ">";
             break;
         }
         case wxXML_COMMENT_NODE:
-            out += "<!--" + XmlSafeText(node->GetContent()) + "-->";
+            out += "<!--";
+            AppendText(out, node->GetContent(), Escaping::kNone);
+            out += "-->";
             break;
         case wxXML_PI_NODE:
-            out +=
-                "<?" + XmlSafeText(node->GetName()) + " " + XmlSafeText(node->GetContent()) + "?>";
+            out += "<?";
+            AppendText(out, node->GetName(), Escaping::kNone);
+            out += " ";
+            AppendText(out, node->GetContent(), Escaping::kNone);
+            out += "?>";
             break;
         default:
             break;  // the loader makes no other kinds
@@ -163,29 +383,52 @@ std::string WithoutUnstorableBytes(const std::string& bytes) {
 }
 
 bool IsXmlWithin(const std::string& bytes, const XmlShape& shape) {
-    if (bytes.size() > static_cast<size_t>(INT_MAX)) return false;
-    XML_Parser parser = XML_ParserCreate(nullptr);
-    if (parser == nullptr) return false;
-    ShapeCheck check{parser, shape};
-    XML_SetUserData(parser, &check);
-    XML_SetElementHandler(parser, StartElement, EndElement);
-    const bool parsed =
-        XML_Parse(parser, bytes.data(), static_cast<int>(bytes.size()), XML_TRUE) == XML_STATUS_OK;
-    XML_ParserFree(parser);
-    return parsed && !check.outside;
+    Reading reading(shape);
+    return Read(bytes, reading);
+}
+
+bool LoadXmlWithin(const std::string& bytes, const XmlShape& shape, wxXmlDocument& doc) {
+    Reading reading(shape);
+    reading.document = std::make_unique<wxXmlNode>(wxXML_DOCUMENT_NODE, wxString());
+    if (!Read(bytes, reading)) return false;
+    CloseText(&reading);
+    if (!reading.version.empty()) doc.SetVersion(reading.version);
+    doc.SetFileEncoding(reading.encoding.empty() ? wxString("UTF-8") : reading.encoding);
+    if (reading.doctype) doc.SetDoctype(*reading.doctype);
+    doc.SetDocumentNode(reading.document.release());
+    return true;
+}
+
+// About the bytes `node` and what is below it take, so that the output grows
+// once or twice rather than a score of times for a value of several MiB.
+size_t SizeEstimate(const wxXmlNode* node) {
+    size_t size = 16 + node->GetName().length() + node->GetContent().length();
+    for (const wxXmlAttribute* a = node->GetAttributes(); a != nullptr; a = a->GetNext()) {
+        size += 4 + a->GetName().length() + a->GetValue().length();
+    }
+    for (const wxXmlNode* child = node->GetChildren(); child != nullptr; child = child->GetNext()) {
+        size += SizeEstimate(child);
+    }
+    return size;
 }
 
 std::string XmlDocumentBytes(const wxXmlDocument& doc, int indentStep) {
-    const wxString version = doc.GetVersion().empty() ? wxString("1.0") : doc.GetVersion();
-    wxString out = "<?xml version=\"" + XmlSafeText(version) + "\" encoding=\"UTF-8\"?>\n";
-    if (doc.GetDoctype().IsValid()) {
-        out += "<!DOCTYPE " + XmlSafeText(doc.GetDoctype().GetFullString()) + ">\n";
-    }
     const wxXmlNode* top = doc.GetDocumentNode();
+    std::string out;
+    out.reserve(top != nullptr ? SizeEstimate(top) : 0);
+    out += "<?xml version=\"";
+    AppendText(out, IsXmlVersion(doc.GetVersion()) ? doc.GetVersion() : wxString("1.0"),
+               Escaping::kNone);
+    out += "\" encoding=\"UTF-8\"?>\n";
+    if (doc.GetDoctype().IsValid()) {
+        out += "<!DOCTYPE ";
+        AppendText(out, doc.GetDoctype().GetFullString(), Escaping::kNone);
+        out += ">\n";
+    }
     for (const wxXmlNode* node = top != nullptr ? top->GetChildren() : nullptr; node != nullptr;
          node = node->GetNext()) {
         AppendNode(out, node, 0, indentStep);
         out += '\n';
     }
-    return out.utf8_string();
+    return out;
 }

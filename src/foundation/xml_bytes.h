@@ -33,7 +33,17 @@ struct XmlShape {
 // nothing.
 bool IsXmlWithin(const std::string& bytes, const XmlShape& shape);
 
+// Reads `bytes` into `doc` when they are one well-formed XML document within
+// `shape`; false, and `doc` untouched, otherwise. The tree is the one the
+// toolkit's reader builds (text of white space alone left out, entities of a
+// document type declaration not expanded), but the parser gets the whole text
+// in one piece: the toolkit feeds it a KiB at a time, and the parser starts a
+// value it has not seen the end of again from its beginning with every piece,
+// so that one value of a few MiB took a minute to read.
+bool LoadXmlWithin(const std::string& bytes, const XmlShape& shape, wxXmlDocument& doc);
+
 // The document as UTF-8 bytes, laid out exactly as the toolkit's writer lays
 // it out with the indentation step `indentStep`, the declaration naming
-// UTF-8, and every text passed through XmlSafeText.
+// UTF-8, and every text passed through XmlSafeText. The declaration is always
+// well-formed: a version that is not one ("1." and digits) is written as 1.0.
 std::string XmlDocumentBytes(const wxXmlDocument& doc, int indentStep);

@@ -19,6 +19,11 @@ wxXmlNode* NextSiblingElement(wxXmlNode* node) {
     return node != nullptr ? ElementFrom(node->GetNext()) : nullptr;
 }
 
+void SwapAttributeValue(wxXmlAttribute* attribute, wxString& value) {
+    // The value is a plain member of an attribute that is not const itself.
+    const_cast<wxString&>(attribute->GetValue()).swap(value);
+}
+
 int StrictIntValue(wxString text) {
     int value = 0;
     return ReadStrictInt(text, &value) ? value : 0;

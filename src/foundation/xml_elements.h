@@ -11,6 +11,10 @@ wxXmlNode* FirstChildElement(wxXmlNode* parent);
 // The next element after `node` among its siblings; null at the end.
 wxXmlNode* NextSiblingElement(wxXmlNode* node);
 
+// Exchanges the attribute's value with `value` without copying either: the
+// toolkit's setter copies, and a value may hold several MiB.
+void SwapAttributeValue(wxXmlAttribute* attribute, wxString& value);
+
 // The text as a decimal int, blanks around it allowed; 0 when it is not one
 // ("12px" is not a number).
 int StrictIntValue(wxString text);

@@ -13,9 +13,14 @@
 #include <wx/xml/xml.h>
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <ostream>
 #include <random>
 #include <string>
@@ -305,8 +310,17 @@ std::ostream& operator<<(std::ostream& out, const DamagedCase& c) { return out <
 
 class DamagedFile : public ConfigStore, public testing::WithParamInterface<DamagedCase> {};
 
+// The mode of a file; 0 when it cannot be read.
+unsigned ModeOf(const std::string& path) {
+    struct stat st;
+    return ::stat(path.c_str(), &st) == 0 ? st.st_mode & 07777 : 0;
+}
+
 TEST_P(DamagedFile, IsKeptBesideAndReplacedByTheDefaultDocument) {
     WriteFile(GetParam().bytes);
+    // As older versions left it: readable for everyone, maybe with a proxy
+    // password inside.
+    ASSERT_EQ(::chmod(PathBytes().c_str(), 0644), 0);
     DomainConfig config(Path());
 
     EXPECT_EQ(FileBytes(), kDefaultDocument);
@@ -315,6 +329,7 @@ TEST_P(DamagedFile, IsKeptBesideAndReplacedByTheDefaultDocument) {
         coretest::NamesStartingWith(Utf8(dir_.path()), "ZARODIVORUZAZ_FREE_VELQ.cfg.damaged-");
     ASSERT_EQ(kept.size(), 1u);
     EXPECT_EQ(ReadBytes(dir_.Path(kept[0])), GetParam().bytes);
+    EXPECT_EQ(ModeOf(dir_.Path(kept[0])), 0600u);
     EXPECT_NE(LogText().find("Damaged configuration file kept as " + dir_.Path(kept[0])),
               std::string::npos)
         << LogText();
@@ -370,6 +385,7 @@ TEST_F(ConfigStore, FileAnOlderVersionBrokeWithRawControlCharactersKeepsItsTasks
         "Process=\"5:Pause\"/>\n" +
         TaskXml("B", "") + "</video-info>\n";
     WriteFile(broken);
+    ASSERT_EQ(::chmod(PathBytes().c_str(), 0644), 0);
     DomainConfig config(Path());
 
     const std::vector<VideoInfo> tasks = config.GetLastVideoInfos();
@@ -384,11 +400,183 @@ TEST_F(ConfigStore, FileAnOlderVersionBrokeWithRawControlCharactersKeepsItsTasks
         coretest::NamesStartingWith(Utf8(dir_.path()), "ZARODIVORUZAZ_FREE_VELQ.cfg.damaged-");
     ASSERT_EQ(kept.size(), 1u);
     EXPECT_EQ(ReadBytes(dir_.Path(kept[0])), broken);
+    EXPECT_EQ(ModeOf(dir_.Path(kept[0])), 0600u);
     EXPECT_NE(LogText().find("Damaged configuration file kept as " + dir_.Path(kept[0]) +
                              "; its tasks are kept without the characters XML cannot hold"),
               std::string::npos)
         << LogText();
 }
+
+// --- Long values and declarations ---------------------------------------------
+
+// Ends the whole test program when the test that made it runs past `limit`:
+// a stalled store would otherwise hold the run for minutes. Only a guard
+// against hanging, far beyond what the work needs.
+class HangGuard {
+  public:
+    explicit HangGuard(std::chrono::seconds limit)
+        : thread_([this, limit] {
+              std::unique_lock<std::mutex> lock(mutex_);
+              if (!ended_.wait_for(lock, limit, [this] { return done_; })) {
+                  std::fprintf(stderr, "%s still running after %lld s: stalled\n",
+                               testing::UnitTest::GetInstance()->current_test_info()->name(),
+                               static_cast<long long>(limit.count()));
+                  std::_Exit(1);
+              }
+          }) {}
+    ~HangGuard() {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            done_ = true;
+        }
+        ended_.notify_all();
+        thread_.join();
+    }
+    HangGuard(const HangGuard&) = delete;
+    HangGuard& operator=(const HangGuard&) = delete;
+
+  private:
+    std::mutex mutex_;  // guards done_
+    std::condition_variable ended_;
+    bool done_ = false;
+    std::thread thread_;
+};
+
+// `piece` repeated to `size` bytes or a little more, ending on a whole piece.
+std::string Repeated(const std::string& piece, size_t size) {
+    std::string text;
+    text.reserve(size + piece.size());
+    while (text.size() < size) text += piece;
+    return text;
+}
+
+// As the store's writer escapes an attribute value.
+std::string EscapedAttribute(const std::string& value) {
+    std::string out;
+    for (char c : value) {
+        switch (c) {
+            case '&':
+                out += "&amp;";
+                break;
+            case '<':
+                out += "&lt;";
+                break;
+            case '>':
+                out += "&gt;";
+                break;
+            case '"':
+                out += "&quot;";
+                break;
+            default:
+                out += c;
+        }
+    }
+    return out;
+}
+
+// A title or address of several MiB (a page's padding, a pasted file) is read
+// and written in one pass: opening the store and every task save stay quick,
+// and no task is lost.
+TEST_F(ConfigStore, ValuesOfEightMiBOpenWithEveryTaskAndRoundTrip) {
+    HangGuard guard(std::chrono::seconds(30));
+    constexpr size_t kEightMiB = 8u << 20;
+    const std::string name = Repeated(
+        "Tom & \"Jerry\" <Gr\xc3\xb6\xc3\x9f"
+        "e> ",
+        kEightMiB);
+    const std::string url = "http://media/" + Repeated("u", kEightMiB);
+    const std::string head =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<video-info>\n"
+        "  <Output last-output-dir=\"\"/>\n"
+        "  <Setting address=\"\" port=\"\" username=\"\" password=\"\" tasknum=\"5\"/>\n" +
+        TaskXml("A", "0:") + "  <Task Website=\"http://w/\" Url=\"" + url + "\" Name=\"" +
+        EscapedAttribute(name) +
+        "\" Image=\"/i.jpeg\" Process=\"3:Pause\" Output=\"/out\" Type=\"MP4 360P\" "
+        "Suffix=\".mp4\"/>\n";
+    WriteFile(head + TaskXml("C", "0:") + "</video-info>\n");
+
+    const auto expectTasks = [&](DomainConfig& config) {
+        const std::vector<VideoInfo> tasks = config.GetLastVideoInfos();
+        ASSERT_EQ(tasks.size(), 3u);
+        EXPECT_EQ(tasks[0].Name, "A");
+        EXPECT_TRUE(Utf8(tasks[1].Name) == name) << "the long name came back changed";
+        EXPECT_TRUE(Utf8(tasks[1].Url) == url) << "the long address came back changed";
+        EXPECT_EQ(tasks[1].Process, "3:Pause");
+        EXPECT_EQ(tasks[2].Name, "C");
+    };
+    {
+        DomainConfig config(Path());
+        expectTasks(config);
+        config.SetLastProcess("100:Finished", 2);
+    }
+    EXPECT_TRUE(FileBytes() == head + TaskXml("C", "100:Finished") + "</video-info>\n")
+        << "the file is not the one written with only the progress changed";
+    DomainConfig again(Path());
+    expectTasks(again);
+}
+
+struct DeclarationCase {
+    const char* name;
+    std::string declaration;
+    std::string written;  // the declaration the store writes back
+};
+std::ostream& operator<<(std::ostream& out, const DeclarationCase& c) { return out << c.name; }
+
+class Declaration : public ConfigStore, public testing::WithParamInterface<DeclarationCase> {};
+
+// However a file declares itself, as long as it is XML it opens, saves and
+// opens again with every task; the store writes its own declaration.
+TEST_P(Declaration, OpensSavesAndOpensAgainWithEveryTask) {
+    const std::string body =
+        "<video-info>\n  <Output last-output-dir=\"\"/>\n"
+        "  <Setting address=\"\" port=\"\" username=\"\" password=\"\" tasknum=\"5\"/>\n" +
+        TaskXml("A", "0:") + TaskXml("B", "0:") + "</video-info>\n";
+    WriteFile(GetParam().declaration + body);
+    {
+        DomainConfig config(Path());
+        ASSERT_EQ(config.GetLastVideoInfos().size(), 2u);
+        config.SetLastProcess("7:Pause", 1);
+    }
+    const std::string saved = FileBytes();
+    EXPECT_EQ(saved.substr(0, saved.find('\n') + 1), GetParam().written);
+    DomainConfig again(Path());
+    const std::vector<VideoInfo> tasks = again.GetLastVideoInfos();
+    ASSERT_EQ(tasks.size(), 2u) << saved;
+    EXPECT_EQ(tasks[0].Name, "A");
+    EXPECT_EQ(tasks[1].Process, "7:Pause");
+    EXPECT_TRUE(
+        coretest::NamesStartingWith(Utf8(dir_.path()), "ZARODIVORUZAZ_FREE_VELQ.cfg.damaged-")
+            .empty());
+}
+
+const std::string kWritten10 = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Variants, Declaration,
+    testing::Values(
+        DeclarationCase{"AsWritten", kWritten10, kWritten10},
+        DeclarationCase{"None", "", kWritten10},
+        DeclarationCase{"BlankAfterEquals", "<?xml version= \"1.0\"?>\n", kWritten10},
+        DeclarationCase{"NewlineAfterEquals", "<?xml version=\n\"1.0\"?>\n", kWritten10},
+        DeclarationCase{"BlanksAroundEquals", "<?xml version = \"1.0\" encoding = \"UTF-8\"?>",
+                        kWritten10},
+        DeclarationCase{"SingleQuotes", "<?xml version='1.0' encoding='UTF-8'?>\n", kWritten10},
+        DeclarationCase{"BlankAfterEqualsOfEncoding", "<?xml version=\"1.0\" encoding= 'utf-8'?>\n",
+                        kWritten10},
+        DeclarationCase{"StandaloneYes", "<?xml version=\"1.0\" standalone=\"yes\"?>\n",
+                        kWritten10},
+        DeclarationCase{"EncodingAndStandalone",
+                        "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone= 'no' ?>\n",
+                        kWritten10},
+        DeclarationCase{"TabsAndNewlines", "<?xml\tversion=\"1.0\"\n\tencoding=\"US-ASCII\"\n?>",
+                        kWritten10},
+        DeclarationCase{"Latin1", "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n", kWritten10},
+        DeclarationCase{"ByteOrderMark", "\xef\xbb\xbf<?xml version=\"1.0\"?>\n", kWritten10},
+        DeclarationCase{"Version11", "<?xml version=\"1.1\"?>\n",
+                        "<?xml version=\"1.1\" encoding=\"UTF-8\"?>\n"}),
+    [](const testing::TestParamInfo<DeclarationCase>& info) {
+        return std::string(info.param.name);
+    });
 
 TEST_F(ConfigStore, FirstTwoChildrenSwappedLoadAndWriteBackChangesNothingItDoesNotName) {
     WriteFile("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<video-info>\n<Setting address=\"" +
@@ -629,9 +817,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 // --- The proxy password and the Secret Service -------------------------------
 
-// What the Secret Service itself holds for an address, asked directly rather
-// than through the store (whose in-memory fallback would hide a missing service).
-std::string ServiceHolds(const std::string& address) {
+const SecretSchema* StoreSchema() {
     static const SecretSchema schema = {ProxyPasswordStore::SchemaName(),
                                         SECRET_SCHEMA_NONE,
                                         {{"product", SECRET_SCHEMA_ATTRIBUTE_STRING},
@@ -645,10 +831,16 @@ std::string ServiceHolds(const std::string& address) {
                                         nullptr,
                                         nullptr,
                                         nullptr};
+    return &schema;
+}
+
+// What the Secret Service itself holds for an address, asked directly rather
+// than through the store (whose in-memory fallback would hide a missing service).
+std::string ServiceHolds(const std::string& address) {
     GError* error = nullptr;
     gchar* secret =
-        secret_password_lookup_sync(&schema, nullptr, &error, "product", "ZARODIVORUZAZ_FREE_VELQ",
-                                    "address", address.c_str(), nullptr);
+        secret_password_lookup_sync(StoreSchema(), nullptr, &error, "product",
+                                    "ZARODIVORUZAZ_FREE_VELQ", "address", address.c_str(), nullptr);
     if (error != nullptr) {
         ADD_FAILURE() << "Secret Service lookup failed: " << error->message;
         g_error_free(error);
@@ -656,6 +848,19 @@ std::string ServiceHolds(const std::string& address) {
     const std::string value = secret != nullptr ? secret : "<none>";
     if (secret != nullptr) secret_password_free(secret);
     return value;
+}
+
+// Stores a password in the Secret Service directly, as an older version did.
+bool ServiceStores(const std::string& address, const std::string& password) {
+    GError* error = nullptr;
+    const gboolean stored = secret_password_store_sync(
+        StoreSchema(), SECRET_COLLECTION_DEFAULT, "test", password.c_str(), nullptr, &error,
+        "product", "ZARODIVORUZAZ_FREE_VELQ", "address", address.c_str(), nullptr);
+    if (error != nullptr) {
+        ADD_FAILURE() << "Secret Service store failed: " << error->message;
+        g_error_free(error);
+    }
+    return stored;
 }
 
 class ProxyPassword : public ConfigStore {
@@ -666,7 +871,11 @@ class ProxyPassword : public ConfigStore {
         // Tests run in parallel against one keyring: an address of our own.
         address_ = "proxy-" + std::to_string(::getpid()) + ".test";
     }
-    void TearDown() override { ProxyPasswordStore::Clear(wxString::FromUTF8(address_)); }
+    void TearDown() override {
+        for (const char* typed : {"", "\x01\x0b", "\x1f"}) {
+            ProxyPasswordStore::Clear(wxString::FromUTF8(address_ + typed));
+        }
+    }
 
     std::string address_;
 };
@@ -708,6 +917,42 @@ TEST_F(ProxyPassword, ClearTextPasswordOfAnOlderFileMovesToTheSecretService) {
     }
     EXPECT_EQ(FileBytes().find("legacy-secret"), std::string::npos) << FileBytes();
     EXPECT_EQ(ServiceHolds(address_), "legacy-secret");
+}
+
+// An address with characters XML cannot hold reaches the file without them;
+// the password is stored under the address as the file holds it, where the
+// next start looks for it.
+TEST_F(ProxyPassword, AddressWithCharactersXmlCannotHoldKeepsItsPassword) {
+    const std::string typed = address_ + "\x01\x0b";
+    {
+        DomainConfig config(Path());
+        ProxyInfo proxy;
+        proxy.address = wxString::FromUTF8(typed);
+        proxy.port = "8080";
+        proxy.password = "typed-secret";
+        config.SetLastProxy(proxy);
+    }
+    EXPECT_EQ(Parsed()[1].Attribute("address"), address_);
+    EXPECT_EQ(ServiceHolds(address_), "typed-secret");
+    EXPECT_EQ(ServiceHolds(typed), "<none>");
+    DomainConfig again(Path());
+    EXPECT_EQ(again.GetLastProxy().password, "typed-secret");
+}
+
+// Older versions stored such a password under the address as typed: the
+// store still finds it, and moves it to the address the file holds.
+TEST_F(ProxyPassword, PasswordAnOlderVersionStoredUnderTheTypedAddressIsFoundAndMoved) {
+    const std::string typed = address_ + "\x1f";
+    ASSERT_TRUE(ServiceStores(typed, "older-secret"));
+    WriteFile("<video-info><Output last-output-dir=\"\"/><Setting address=\"" + address_ +
+              "\" port=\"1\" username=\"u\" password=\"\" tasknum=\"5\"/></video-info>");
+    {
+        DomainConfig config(Path());
+        EXPECT_EQ(config.GetLastProxy().password, "older-secret");
+    }
+    EXPECT_EQ(ServiceHolds(address_), "older-secret");
+    EXPECT_EQ(ServiceHolds(typed), "<none>");
+    EXPECT_EQ(FileBytes().find("older-secret"), std::string::npos) << FileBytes();
 }
 
 // Runs the helper program with arguments and extra environment; returns its
@@ -775,6 +1020,77 @@ TEST_F(ProxyPassword, ClearTextPasswordOfAnOlderFileWaitsInTheFileUntilTheServic
     EXPECT_EQ(FileBytes().find("legacy-secret"), std::string::npos) << FileBytes();
 }
 
+// Sets the file's times an hour back: a temporary file that old is no save
+// in progress.
+void MakeOld(const std::string& path) {
+    const timespec anHourAgo = {::time(nullptr) - 3600, 0};
+    const timespec times[2] = {anHourAgo, anHourAgo};
+    ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW), 0) << path;
+}
+
+// A program started beside a running one opens the store, which sweeps away
+// the temporary files of interrupted saves; a save of the running one that
+// has just created its temporary file must not lose it to that sweep.
+TEST_F(ConfigStore, OpeningTheStoreElsewhereNeverTakesALiveSave) {
+    WriteTasks({"A", "B"});
+    int out[2];
+    ASSERT_EQ(::pipe(out), 0);
+    const pid_t opener = ::fork();
+    if (opener == 0) {
+        ::dup2(out[1], 1);
+        ::close(out[0]);
+        ::close(out[1]);
+        ::execl(CONFIG_STORE_CHILD, CONFIG_STORE_CHILD, "open-loop", PathBytes().c_str(),
+                static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    ::close(out[1]);
+    char ready[6] = {};
+    const ssize_t got = ::read(out[0], ready, sizeof ready);  // blocks until the first opening
+    const auto [status, printed] = RunChild({"save-check", PathBytes(), "3000"}, {});
+    ::kill(opener, SIGKILL);
+    ::waitpid(opener, nullptr, 0);
+    ::close(out[0]);
+    ASSERT_EQ(got, 6) << "the opening process did not start";
+    ASSERT_EQ(status, 0) << printed;
+    EXPECT_EQ(printed, "lost 0 of 3000\n");
+}
+
+// Without a Secret Service, a clear-text password of an older file stays in
+// the file only while it is still the password: one that the user changed or
+// cleared in such a run leaves the file at that run's exit and never comes
+// back (a new one lives in that run's memory only).
+TEST_F(ConfigStore, WithoutSecretServiceAChangedPasswordTakesTheOldClearTextOneAway) {
+    const struct {
+        const char* name;
+        const char* typed;
+        const char* inFile;  // afterwards
+    } cases[] = {
+        {"changed", "new-secret", ""},
+        {"cleared", "", ""},
+        {"unchanged", "legacy-secret", "legacy-secret"},
+    };
+    const std::vector<std::string> noService = {
+        "DBUS_SESSION_BUS_ADDRESS=unix:path=" + dir_.Path("no-bus"), "DISPLAY="};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteFile(
+            "<video-info><Output last-output-dir=\"\"/><Setting address=\"127.0.0.1\" "
+            "port=\"1\" username=\"u\" password=\"legacy-secret\" tasknum=\"5\"/>"
+            "</video-info>");
+        const auto [status, printed] =
+            RunChild({"set-password", Utf8(dir_.path()), c.typed}, noService);
+        ASSERT_EQ(status, 0) << printed;
+        ASSERT_EQ(Parsed().size(), 2u) << FileBytes();
+        EXPECT_EQ(Parsed()[1].Attribute("password"), c.inFile);
+        EXPECT_EQ(FileBytes().find("new-secret"), std::string::npos) << FileBytes();
+
+        const auto [again, password] = RunChild({"open", Utf8(dir_.path())}, noService);
+        ASSERT_EQ(again, 0) << password;
+        EXPECT_EQ(password, std::string(c.inFile) + "\n") << "the password of the next start";
+    }
+}
+
 // A process saving in a loop is killed at random moments: whatever moment the
 // kill hits, the file parses and holds every task.
 TEST_F(ConfigStore, KillDuringSaveNeverLeavesATornFile) {
@@ -815,7 +1131,12 @@ TEST_F(ConfigStore, KillDuringSaveNeverLeavesATornFile) {
         coretest::NamesStartingWith(Utf8(dir_.path()), "ZARODIVORUZAZ_FREE_VELQ.cfg.damaged-")
             .empty());
     // A kill between creating the temporary file and the rename leaves it
-    // behind; the next opening of the store clears them all away.
+    // behind; once it is old enough to be nobody's save in progress, the next
+    // opening of the store clears them all away.
+    for (const std::string& left :
+         coretest::NamesStartingWith(Utf8(dir_.path()), ".ZARODIVORUZAZ_FREE_VELQ.cfg.saving-")) {
+        MakeOld(dir_.Path(left));
+    }
     { DomainConfig reopened(Path()); }
     EXPECT_EQ(
         coretest::NamesStartingWith(Utf8(dir_.path()), ".ZARODIVORUZAZ_FREE_VELQ.cfg.saving-"),
@@ -824,28 +1145,36 @@ TEST_F(ConfigStore, KillDuringSaveNeverLeavesATornFile) {
 
 // Opening the store removes what an interrupted save of its own file left,
 // and nothing else: not another file's temporaries, not names that merely
-// look alike, not a temporary that a live save still holds.
+// look alike, not a temporary that a live save still holds, not one so young
+// that a save may have created it and not yet locked it.
 TEST_F(ConfigStore, OpeningRemovesOnlyItsOwnStaleSaveTemporaries) {
     WriteTasks({"A"});
     const std::string own = ".ZARODIVORUZAZ_FREE_VELQ.cfg.saving-";
     const struct {
         std::string name;
+        bool old;
         bool removed;
     } files[] = {
-        {own + "a1B2c3", true},
-        {own + "XXXXXX", true},
-        {own + "abc", false},
-        {own + "abcdefg", false},
-        {own + "ab.de_", false},
-        {".other.cfg.saving-a1B2c3", false},
-        {"ZARODIVORUZAZ_FREE_VELQ.cfg.saving-a1B2c3", false},
-        {own + "a1B2c3.bak", false},
+        {own + "a1B2c3", true, true},
+        {own + "XXXXXX", true, true},
+        {own + "YoUnG1", false, false},
+        {own + "abc", true, false},
+        {own + "abcdefg", true, false},
+        {own + "ab.de_", true, false},
+        {".other.cfg.saving-a1B2c3", true, false},
+        {"ZARODIVORUZAZ_FREE_VELQ.cfg.saving-a1B2c3", true, false},
+        {own + "a1B2c3.bak", true, false},
     };
-    for (const auto& f : files) WriteBytes(dir_.Path(f.name), "partial");
+    for (const auto& f : files) {
+        WriteBytes(dir_.Path(f.name), "partial");
+        if (f.old) MakeOld(dir_.Path(f.name));
+    }
     ASSERT_EQ(::mkdir(dir_.Path(own + "folder").c_str(), 0700), 0);
+    MakeOld(dir_.Path(own + "folder"));
     // A save in progress holds a lock on its temporary file.
     const std::string live = own + "LiVe01";
     WriteBytes(dir_.Path(live), "being written");
+    MakeOld(dir_.Path(live));
     const int held = ::open(dir_.Path(live).c_str(), O_RDONLY | O_CLOEXEC);
     ASSERT_GE(held, 0);
     ASSERT_EQ(::flock(held, LOCK_EX), 0);

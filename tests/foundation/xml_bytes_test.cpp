@@ -42,6 +42,68 @@ TEST(StoreXmlWriter, LaysDocumentsOutByteForByteAsTheToolkitWriter) {
     }
 }
 
+// The store reads its file with a reader of its own; the tree must be the
+// toolkit reader's, or the writer above would lay out another file.
+TEST(StoreXmlReader, BuildsTheToolkitReadersTree) {
+    const char* const documents[] = {
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<video-info>\n  <Output "
+        "last-output-dir=\"\"/>\n"
+        "  <Setting address=\"\" port=\"\" username=\"\" password=\"\" tasknum=\"5\"/>\n"
+        "  <Task Website=\"http://x/?a=1&amp;b=&quot;2&quot;\" Name=\"Gr\xc3\xb6\xc3\x9f"
+        "e &lt;1&gt;\" Url=\"&#x41;&#10;\"/>\n</video-info>\n",
+        "<!DOCTYPE video-info SYSTEM \"x.dtd\"><video-info a='&lt;&amp;&gt;&quot;&#9;&#10;&#13;x'>"
+        "text &lt;&amp;&gt; \" \t&#13;<!-- c --><?pi data?><![CDATA[raw <>&]]> more"
+        "<e x='y'>in</e><f/>tail</video-info>",
+        "<?xml version='1.1'?><!-- top --><r><a><b/></a>  <c/>\n</r><!-- after -->",
+        "<r>only text</r>",
+        "<r>\n  \n  <a/>\n  two\n  lines\n<![CDATA[\n]]>\n  </r>",
+        "<?xml version=\"1.0\" encoding=\"ISO-8859-1\" standalone='yes'?><r a=\"\xe4\"/>",
+    };
+    for (const char* text : documents) {
+        SCOPED_TRACE(text);
+        const std::string bytes(text);
+        wxMemoryInputStream in(bytes.data(), bytes.size());
+        wxXmlDocument toolkit;
+        ASSERT_TRUE(toolkit.Load(in, "UTF-8"));
+        wxXmlDocument ours;
+        ASSERT_TRUE(LoadXmlWithin(bytes, XmlShape{100, 100}, ours));
+        EXPECT_EQ(XmlDocumentBytes(ours, 2), XmlDocumentBytes(toolkit, 2));
+        EXPECT_EQ(XmlDocumentBytes(ours, -1), XmlDocumentBytes(toolkit, -1));
+    }
+}
+
+TEST(StoreXmlReader, RefusesWhatTheShapeCheckRefusesAndLeavesTheDocumentAlone) {
+    wxXmlDocument doc;
+    ASSERT_TRUE(LoadXmlWithin("<kept/>", XmlShape{3, 2}, doc));
+    for (const char* bytes : {"<r><a/><b/><c><x/></c></r>", "<r><a><x><y/></x></a></r>", "<r><a/>",
+                              "", "<r>\x01</r>"}) {
+        EXPECT_FALSE(LoadXmlWithin(bytes, XmlShape{3, 2}, doc)) << bytes;
+        ASSERT_NE(doc.GetRoot(), nullptr);
+        EXPECT_EQ(doc.GetRoot()->GetName(), "kept");
+    }
+}
+
+// Whatever version a document claims, the declaration written is one that
+// every reader takes.
+TEST(StoreXmlWriter, WritesAWellFormedDeclarationWhateverTheVersion) {
+    const struct {
+        const char* version;
+        const char* written;
+    } cases[] = {
+        {"1.0", "1.0"},  {"1.1", "1.1"},        {"1.10", "1.10"}, {"\"1.0\"?>", "1.0"},
+        {"", "1.0"},     {"1.0\" x=\"", "1.0"}, {"1.", "1.0"},    {"2.0", "1.0"},
+        {"1.0 ", "1.0"}, {"1.a", "1.0"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.version);
+        wxXmlDocument doc;
+        doc.SetRoot(new wxXmlNode(wxXML_ELEMENT_NODE, "r"));
+        doc.SetVersion(c.version);
+        EXPECT_EQ(XmlDocumentBytes(doc, 2),
+                  std::string("<?xml version=\"") + c.written + "\" encoding=\"UTF-8\"?>\n<r/>\n");
+    }
+}
+
 TEST(StoreXmlWriter, LeavesOutWhatXmlCannotHoldWhereverItStands) {
     wxXmlDocument doc;
     auto* root = new wxXmlNode(wxXML_ELEMENT_NODE, "r");
