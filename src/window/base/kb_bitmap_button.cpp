@@ -3,6 +3,7 @@
 #include <wx/brush.h>
 #include <wx/dcclient.h>
 #include <wx/pen.h>
+#include <wx/toplevel.h>
 
 wxIMPLEMENT_DYNAMIC_CLASS(KbBitmapButton, wxControl);
 
@@ -22,6 +23,7 @@ KbBitmapButton::KbBitmapButton(wxWindow* parent, wxWindowID id, const wxPoint& p
 }
 
 KbBitmapButton::~KbBitmapButton() {
+    WatchWindowKeys(false);
     delete m_normal;
     delete m_enter;
     delete m_down;
@@ -34,7 +36,29 @@ bool KbBitmapButton::Create(wxWindow* parent, wxWindowID id, const wxPoint& pos,
     if (!wxControl::Create(parent, id, pos, size, style, validator, "control")) return false;
     m_hasBackground = false;
     m_state = kNormal;
+    WatchWindowKeys(true);
     return true;
+}
+
+void KbBitmapButton::WatchWindowKeys(bool watch) {
+    if (m_keyWindow != nullptr) {
+        m_keyWindow->Unbind(wxEVT_CHAR_HOOK, &KbBitmapButton::OnWindowKey, this);
+        m_keyWindow = nullptr;
+    }
+    if (!watch) return;
+    m_keyWindow = wxGetTopLevelParent(this);
+    if (m_keyWindow != nullptr && m_keyWindow != this) {
+        m_keyWindow->Bind(wxEVT_CHAR_HOOK, &KbBitmapButton::OnWindowKey, this);
+    } else {
+        m_keyWindow = nullptr;
+    }
+}
+
+void KbBitmapButton::OnWindowKey(wxKeyEvent& event) {
+    event.Skip();
+    if (m_keyboardInUse) return;
+    m_keyboardInUse = true;
+    if (HasFocus()) Refresh(true);
 }
 
 KbBitmapButton* KbBitmapButton::set_normal_bitmap(wxBitmap* bitmap) {
@@ -105,7 +129,7 @@ void KbBitmapButton::DrawExistBitmap(wxDC& dc, wxBitmap* first, wxBitmap* second
 void KbBitmapButton::OnPaint(wxPaintEvent&) {
     wxPaintDC dc(this);
     DrawBackground(dc);
-    switch (m_state) {
+    switch (LookToDraw()) {
         case kEntered:
             if (m_enter) {
                 DrawPicture(dc, m_enter);
@@ -130,6 +154,29 @@ void KbBitmapButton::OnPaint(wxPaintEvent&) {
             DrawPicture(dc, m_normal);
             break;
     }
+}
+
+int KbBitmapButton::LookToDraw() const {
+    // A button the keyboard reaches must show that it is the one Return or
+    // Space will press; the hover look says "this one" without a picture of
+    // its own. A press and the disabled look win over it.
+    if (m_state == kPressed || m_state == kDisabled || m_state == kEntered) return m_state;
+    return m_keyboardInUse && HasFocus() ? kEntered : m_state;
+}
+
+void KbBitmapButton::OnFocusChange(wxFocusEvent& event) {
+    Refresh(true);
+    event.Skip();
+}
+
+void KbBitmapButton::OnKeyDown(wxKeyEvent& event) {
+    const int key = event.GetKeyCode();
+    const bool press = key == WXK_RETURN || key == WXK_NUMPAD_ENTER || key == WXK_SPACE;
+    if (!press || event.HasAnyModifiers() || !IsEnabled()) {
+        event.Skip();
+        return;
+    }
+    SendClick();
 }
 
 void KbBitmapButton::SetStateAndRepaint(int state, bool eraseBackground) {
@@ -184,4 +231,7 @@ wxBEGIN_EVENT_TABLE(KbBitmapButton, wxControl)
     EVT_LEFT_DOWN(KbBitmapButton::OnDown)
     EVT_LEFT_DCLICK(KbBitmapButton::OnDClick)
     EVT_LEFT_UP(KbBitmapButton::OnUp)
+    EVT_SET_FOCUS(KbBitmapButton::OnFocusChange)
+    EVT_KILL_FOCUS(KbBitmapButton::OnFocusChange)
+    EVT_KEY_DOWN(KbBitmapButton::OnKeyDown)
 wxEND_EVENT_TABLE()

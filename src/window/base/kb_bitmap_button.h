@@ -53,6 +53,10 @@ class KbBitmapButton : public wxControl {
     virtual void OnDClick(wxMouseEvent& event);
     virtual void OnUp(wxMouseEvent& event);
 
+    // Return, keypad Enter and Space on the focused button click it as a
+    // press and release of the mouse does.
+    void OnKeyDown(wxKeyEvent& event);
+
     void DrawBackground(wxDC& dc);
     // Draws `first` with its mask, or `second` when `first` is null.
     void DrawExistBitmap(wxDC& dc, wxBitmap* first, wxBitmap* second);
@@ -65,6 +69,11 @@ class KbBitmapButton : public wxControl {
 
   private:
     void OnPaint(wxPaintEvent& event);
+    void OnFocusChange(wxFocusEvent& event);
+    void OnWindowKey(wxKeyEvent& event);
+    void WatchWindowKeys(bool watch);
+    // The look of the current state, with the focus shown as a hover.
+    int LookToDraw() const;
     void SetStateAndRepaint(int state, bool eraseBackground);
     void SendClick();
 
@@ -78,6 +87,12 @@ class KbBitmapButton : public wxControl {
     // disabled picture.
     wxBitmap m_greyed;
     int m_state = kNormal;
+    // The top-level window whose key presses this button watches; not owned.
+    wxWindow* m_keyWindow = nullptr;
+    // A key has been pressed in that window. Only then does the focus show:
+    // the focus a window hands its first child when it opens, with nobody
+    // at the keyboard yet, is no choice of the user's.
+    bool m_keyboardInUse = false;
 
     wxDECLARE_DYNAMIC_CLASS(KbBitmapButton);
     wxDECLARE_EVENT_TABLE();

@@ -38,6 +38,10 @@ class MyStaticText : public wxControl {
     void OnLeftUp(wxMouseEvent& event);
     void OnMouseMove(wxMouseEvent& event);
 
+    // A label is no stop on the way through a dialog by Tab, and a click on
+    // it leaves the focus where it was.
+    bool AcceptsFocus() const override { return false; }
+
   protected:
     wxSize DoGetBestSize() const override;
 

@@ -2,6 +2,7 @@
 # start-up update notice, the About box, and the way to the web browser.
 add_library(clipapp_dialogs STATIC
   ${CMAKE_CURRENT_LIST_DIR}/web_page_opener.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/dialog_keys.cpp
   ${CMAKE_CURRENT_LIST_DIR}/setting_proxy.cpp
   ${CMAKE_CURRENT_LIST_DIR}/rvo_progress_dialog.cpp
   ${CMAKE_CURRENT_LIST_DIR}/kb_info_dialog.cpp

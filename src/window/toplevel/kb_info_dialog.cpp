@@ -37,8 +37,19 @@ void KbInfoDialog::OnCloseClick(wxCommandEvent&) {
     }
 }
 
+void KbInfoDialog::OnCharHook(wxKeyEvent& event) {
+    // The toolkit's Escape presses a Cancel or OK button, and this dialog
+    // has none.
+    if (IsEscapeKey(event)) {
+        Close();
+        return;
+    }
+    event.Skip();
+}
+
 // The event table stays last, one entry a line, outside the formatter.
 // clang-format off
 wxBEGIN_EVENT_TABLE(KbInfoDialog, wxDialog)
     EVT_PAINT(KbInfoDialog::OnPaint)
+    EVT_CHAR_HOOK(KbInfoDialog::OnCharHook)
 wxEND_EVENT_TABLE()

@@ -22,6 +22,8 @@ class KbInfoDialog : public wxDialog {
     void OnPaint(wxPaintEvent& event);
     // A command 5100: ends the modal run, or destroys a dialog shown without one.
     void OnCloseClick(wxCommandEvent& event);
+    // Escape closes the dialog as its close box does.
+    void OnCharHook(wxKeyEvent& event);
 
     // Where the background is painted (client coordinates).
     wxPoint GetBackgroundPosition() const { return wxPoint(x, y); }

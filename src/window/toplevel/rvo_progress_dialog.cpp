@@ -118,6 +118,16 @@ void RvoProgressDialog::OnClose(wxCloseEvent& event) {
     }
 }
 
+void RvoProgressDialog::OnCharHook(wxKeyEvent& event) {
+    // The toolkit's Escape presses only a button with the standard Cancel
+    // id; this one's Cancel has its own id.
+    if (IsEscapeKey(event)) {
+        Close();
+        return;
+    }
+    event.Skip();
+}
+
 void RvoProgressDialog::OnOkButton(wxCommandEvent&) {
     OpenWebPage(DownloadPage());
     EndModal(kEndCode);
@@ -157,4 +167,5 @@ wxBEGIN_EVENT_TABLE(RvoProgressDialog, wxDialog)
     EVT_BUTTON(kOkId, RvoProgressDialog::OnOkButton)
     EVT_COMMAND(wxID_ANY, wxEVT_CHECK_FOR_UPDATE, RvoProgressDialog::UpdateStatus)
     EVT_CLOSE(RvoProgressDialog::OnClose)
+    EVT_CHAR_HOOK(RvoProgressDialog::OnCharHook)
 wxEND_EVENT_TABLE()

@@ -28,6 +28,8 @@ class RvoProgressDialog : public wxDialog {
     // The check's result: the latest version, empty when the check failed.
     void UpdateStatus(wxCommandEvent& event);
     void OnClose(wxCloseEvent& event);
+    // Escape asks to close, as the close box does.
+    void OnCharHook(wxKeyEvent& event);
     void OnIdle(wxIdleEvent& event);
 
     bool IsDone() const { return done; }

@@ -436,6 +436,14 @@ void SelectWindowDOWNLOAD::OnKeyProcess(wxKeyEvent& event) {
 
 void SelectWindowDOWNLOAD::OnMouseRight(wxMouseEvent& event) {
     if (menuDisabled) return;
+    // The menu acts on the task under the pointer, as in a file manager: a
+    // row outside the selection becomes the only selected row first; a row
+    // inside it, or the empty space below the rows, keeps the selection.
+    const int row = grid->YToRow(grid->CalcUnscrolledPosition(event.GetPosition()).y);
+    if (row >= 0 && !grid->IsInSelection(row, 0)) {
+        grid->SelectRow(row, false);
+        currentRow = row;
+    }
     int selected = 0;
     {
         wxGridUpdateLocker batch(grid);

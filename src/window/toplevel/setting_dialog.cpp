@@ -27,6 +27,7 @@
 #include "src/window/base/kb_bitmap_button.h"
 #include "src/window/base/my_static_text.h"
 #include "src/window/base/text_edit_menu.h"
+#include "src/window/toplevel/dialog_keys.h"
 
 namespace {
 
@@ -305,10 +306,15 @@ void SettingDialog::OnCloseWindow(wxCloseEvent&) { CloseAfterLookup(); }
 void SettingDialog::OnButtonClose(wxCommandEvent&) { CloseAfterLookup(); }
 
 void SettingDialog::OnCharHook(wxKeyEvent& event) {
-    // Escape is Cancel. The toolkit's own Escape handling presses only its
-    // own buttons, and the dialog's buttons are skinned ones.
+    // Escape is Cancel, and Return after an address asks for its video. The
+    // toolkit's own handling of both presses only its own buttons, and the
+    // dialog's buttons are skinned ones.
     if (IsEscapeKey(event)) {
         CloseAfterLookup();
+        return;
+    }
+    if (IsConfirmKey(event) && FindFocus() == addressField) {
+        if (getVideoButton->IsEnabled()) PressButton(getVideoButton);
         return;
     }
     event.Skip();

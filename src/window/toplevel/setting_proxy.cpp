@@ -8,7 +8,9 @@
 #include <wx/spinctrl.h>
 #include <wx/textctrl.h>
 
+#include <algorithm>
 #include <initializer_list>
+#include <iterator>
 
 #include "src/foundation/custom_events.h"
 #include "src/foundation/domain_config.h"
@@ -17,6 +19,7 @@
 #include "src/window/base/kb_bitmap_button.h"
 #include "src/window/base/my_static_text.h"
 #include "src/window/base/text_edit_menu.h"
+#include "src/window/toplevel/dialog_keys.h"
 
 namespace {
 
@@ -195,13 +198,28 @@ void SettingProxy::OnButtonClose(wxCommandEvent&) { EndModal(0); }
 void SettingProxy::OnCloseWindow(wxCloseEvent&) { EndModal(0); }
 
 void SettingProxy::OnCharHook(wxKeyEvent& event) {
-    // Escape is Cancel. The toolkit's own Escape handling presses only its
-    // own buttons, and the dialog's buttons are skinned ones.
+    // Escape is Cancel and Return in a field is OK. The toolkit's own
+    // handling of both presses only its own buttons, and the dialog's
+    // buttons are skinned ones.
     if (IsEscapeKey(event)) {
         EndModal(0);
         return;
     }
+    if (IsConfirmKey(event) && FieldHasFocus()) {
+        PressButton(FindWindow(kOkId));
+        return;
+    }
     event.Skip();
+}
+
+bool SettingProxy::FieldHasFocus() const {
+    const wxWindow* fields[] = {m_taskSpin, m_addressField, m_portField, m_userField,
+                                m_passwordField};
+    // A spin control's typing part is a window of its own inside it.
+    for (const wxWindow* w = FindFocus(); w != nullptr && w != this; w = w->GetParent()) {
+        if (std::find(std::begin(fields), std::end(fields), w) != std::end(fields)) return true;
+    }
+    return false;
 }
 
 void SettingProxy::OnContextMenu(wxContextMenuEvent& event) {

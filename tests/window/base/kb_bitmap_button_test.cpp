@@ -4,6 +4,7 @@
 #include "src/window/base/kb_bitmap_button.h"
 
 #include <gtest/gtest.h>
+#include <wx/textctrl.h>
 #include <wx/uiaction.h>
 
 #include <vector>
@@ -199,6 +200,74 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(DisabledCase{"WithDisablePicture", true, DisablePicture},
                     DisabledCase{"WithoutDisablePictureShowsNormalGreyed", false, GreyedNormal}),
     [](const testing::TestParamInfo<DisabledCase>& info) { return info.param.name; });
+
+// The keyboard reaches the button through Tab from a text field before it;
+// without a window manager the keys go to the window under the pointer,
+// which stays on the field, away from the button.
+class KbBitmapButtonKeyTest : public KbBitmapButtonTest {
+  protected:
+    void SetUp() override {
+        KbBitmapButtonTest::SetUp();
+        field = new wxTextCtrl(panel, wxID_ANY, "", wxPoint(20, 120), wxSize(120, -1));
+        button = MakeSkinnedButton();
+        ShowFrame();
+    }
+
+    // Clicks into the field, then Tabs on to the button.
+    void TabToButton() {
+        ASSERT_TRUE(MovePointer(Centre(field)));
+        wxUIActionSimulator().MouseClick();
+        ASSERT_TRUE(testsupport::WaitFor([&] { return wxWindow::FindFocus() == field; }));
+        wxUIActionSimulator().Char(WXK_TAB);
+        ASSERT_TRUE(testsupport::WaitFor([&] { return wxWindow::FindFocus() == button; }))
+            << "Tab from the field lands elsewhere";
+    }
+
+    wxTextCtrl* field = nullptr;
+    KbBitmapButton* button = nullptr;
+};
+
+TEST_F(KbBitmapButtonKeyTest, FocusedButtonShowsItsHoverPictureUntilTheFocusLeaves) {
+    ASSERT_TRUE(Looks(button, kNormal));
+    TabToButton();
+    EXPECT_TRUE(Looks(button, kEnter)) << "the focus must show";
+    wxUIActionSimulator().Char(WXK_TAB, wxMOD_SHIFT);
+    ASSERT_TRUE(testsupport::WaitFor([&] { return wxWindow::FindFocus() == field; }));
+    EXPECT_TRUE(Looks(button, kNormal));
+    EXPECT_TRUE(clicks.empty());
+}
+
+TEST_F(KbBitmapButtonKeyTest, ReturnAndSpaceOnTheFocusedButtonClickItAsTheMouseDoes) {
+    const struct {
+        const char* name;
+        int key;
+    } keys[] = {{"Return", WXK_RETURN}, {"Space", WXK_SPACE}, {"keypad Enter", WXK_NUMPAD_ENTER}};
+    for (const auto& k : keys) {
+        SCOPED_TRACE(k.name);
+        clicks.clear();
+        TabToButton();
+        wxUIActionSimulator().Char(k.key);
+        ASSERT_TRUE(testsupport::WaitFor([&] { return ClicksOf(42) == 1; }));
+        EXPECT_EQ(button, clicks[0].object);
+        // Other keys press nothing.
+        wxUIActionSimulator().Char('a');
+        Drain();
+        EXPECT_EQ(1u, ClicksOf(42));
+    }
+}
+
+TEST_F(KbBitmapButtonKeyTest, DisabledButtonTakesNoFocusAndNoKey) {
+    button->Disable();
+    ASSERT_TRUE(MovePointer(Centre(field)));
+    wxUIActionSimulator().MouseClick();
+    ASSERT_TRUE(testsupport::WaitFor([&] { return wxWindow::FindFocus() == field; }));
+    wxUIActionSimulator().Char(WXK_TAB);
+    ASSERT_TRUE(testsupport::WaitFor([&] { return wxWindow::FindFocus() != field; }));
+    EXPECT_NE(wxWindow::FindFocus(), button);
+    wxUIActionSimulator().Char(WXK_RETURN);
+    Drain();
+    EXPECT_EQ(0u, ClicksOf(42));
+}
 
 TEST_F(KbBitmapButtonTest, HoverWithoutEnterPictureShowsBackgroundAndRedOutline) {
     KbBitmapButton* button = MakeButton(42, wxPoint(20, 20));

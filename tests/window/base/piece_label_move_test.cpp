@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <wx/dcmemory.h>
 #include <wx/settings.h>
+#include <wx/textctrl.h>
 #include <wx/uiaction.h>
 
 #include <functional>
@@ -186,6 +187,33 @@ TEST_F(MyStaticTextTest, LabelWithoutMoveTargetIgnoresDrags) {
     ASSERT_TRUE(testsupport::WaitFor([&] { return ups == 1; }));
     EXPECT_EQ(start, frame->GetPosition());
     EXPECT_FALSE(label->HasCapture());
+}
+
+TEST_F(MyStaticTextTest, TabPassesOverTheLabelAndAClickOnItLeavesTheFocusWhereItWas) {
+    auto* before = new wxTextCtrl(panel, wxID_ANY, "", wxPoint(40, 120), wxSize(120, -1));
+    MyStaticText* label = MakeLabel(nullptr);
+    auto* after = new wxTextCtrl(panel, wxID_ANY, "", wxPoint(40, 170), wxSize(120, -1));
+    ShowFrame();
+    // Without a window manager the keys go to the window under the pointer.
+    ASSERT_TRUE(MovePointer(OnScreen(before, wxPoint(20, 10))));
+    wxUIActionSimulator sim;
+    sim.MouseClick();
+    ASSERT_TRUE(testsupport::WaitFor([&] { return wxWindow::FindFocus() == before; }));
+    sim.Char(WXK_TAB);
+    EXPECT_TRUE(testsupport::WaitFor([&] { return wxWindow::FindFocus() == after; }));
+    sim.Char(WXK_TAB, wxMOD_SHIFT);
+    EXPECT_TRUE(testsupport::WaitFor([&] { return wxWindow::FindFocus() == before; }));
+
+    int downs = 0;
+    label->Bind(wxEVT_LEFT_DOWN, [&](wxMouseEvent& event) {
+        ++downs;
+        event.Skip();
+    });
+    ASSERT_TRUE(MovePointer(OnScreen(label, wxPoint(30, 12))));
+    sim.MouseClick();
+    ASSERT_TRUE(testsupport::WaitFor([&] { return downs == 1; }));
+    testsupport::Settle(50);
+    EXPECT_EQ(wxWindow::FindFocus(), before);
 }
 
 // A panel that drags the frame by the outline move, as a label would.

@@ -21,6 +21,7 @@
 #include "src/foundation/app_util.h"
 #include "src/foundation/image_util.h"
 #include "tests/support/gui_wait.h"
+#include "tests/support/keyboard_input.h"
 #include "tests/window/toplevel/dialogs_test_support.h"
 
 namespace {
@@ -215,6 +216,27 @@ TEST_F(AboutBox, Command5100EndsModalRunOrDestroysModelessBox) {
     modeless->ProcessWindowEvent(command);
     EXPECT_TRUE(wxTheApp->IsScheduledForDestruction(modeless));
     testsupport::Settle(20);
+}
+
+TEST_F(AboutBox, EscapeClosesItAsTheCloseBoxDoes) {
+    bool closedByEscape = false;
+    ModalScript script;
+    script
+        .Then([&] {
+            auto* d = FindShown<KbAboutDialog>();
+            return d != nullptr && d->IsModal();
+        })
+        .Then([&] {
+            KbAboutDialog* d = FindShown<KbAboutDialog>();
+            testsupport::KeyOver(d, wxPoint(40, 40), WXK_ESCAPE);
+            closedByEscape = testsupport::WaitFor([d] { return !d->IsModal(); }, 3000);
+            if (!closedByEscape) d->EndModal(-1);
+            return true;
+        });
+    script.Start();
+    ShowAboutBox();
+    EXPECT_TRUE(script.Finished());
+    EXPECT_TRUE(closedByEscape);
 }
 
 TEST_F(AboutBox, QueuedEventsWaitUntilItCloses) {

@@ -26,6 +26,7 @@
 #include "tests/support/curl_global.h"
 #include "tests/support/fake_network.h"
 #include "tests/support/gui_wait.h"
+#include "tests/support/keyboard_input.h"
 #include "tests/window/toplevel/dialogs_test_support.h"
 
 namespace {
@@ -125,6 +126,9 @@ class UpdateDialog : public dialogtest::DialogTest {
 
     static void PressCancel(RvoProgressDialog* d) { dialogtest::ClickButton(d->GetCancelButton()); }
     static void PressOk(RvoProgressDialog* d) { dialogtest::ClickButton(d->GetOkButton()); }
+    static void PressEscape(RvoProgressDialog* d) {
+        testsupport::KeyOver(d, wxPoint(20, 10), WXK_ESCAPE);
+    }
 
     testsupport::FakeNetwork net;
     wxFrame* frame = nullptr;
@@ -243,6 +247,7 @@ TEST_F(UpdateDialog, RefusesToCloseWhileChecking) {
             gaugeShownWhileChecking = dialog->GetGauge()->IsShown();
             PressCancel(dialog);
             dialog->Close();  // the close box
+            PressEscape(dialog);
             ticksAtRefusal = script.Ticks();
             return true;
         })
@@ -271,6 +276,17 @@ TEST_F(UpdateDialog, RefusesToCloseWhileChecking) {
     EXPECT_TRUE(stillOpenAfterCancel);
     // Idle events kept coming all the while: the check started once.
     EXPECT_EQ(net.HttpRequests().size(), 1u);
+}
+
+TEST_F(UpdateDialog, EscapeClosesItOnceTheResultHasArrived) {
+    net.Serve(kUpdateHost, kUpdatePath, Reply("2.1.12"));
+    bool closedByEscape = false;
+    RunCommand([&](RvoProgressDialog* d) {
+        PressEscape(d);
+        closedByEscape = testsupport::WaitFor([d] { return !d->IsModal(); }, 3000);
+        if (!closedByEscape) d->EndModal(-1);
+    });
+    EXPECT_TRUE(closedByEscape);
 }
 
 TEST_F(UpdateDialog, LaysOutItsButtonsAndCentresOnTheFrame) {

@@ -33,6 +33,7 @@
 #include "src/window/toplevel/select_window_download.h"
 #include "tests/support/fake_network.h"
 #include "tests/support/gui_wait.h"
+#include "tests/support/keyboard_input.h"
 #include "tests/window/toplevel/toplevel_test_support.h"
 
 namespace {
@@ -537,6 +538,157 @@ TEST_F(NewTaskDialog, EscapeCancelsLikeTheCancelButtonAndTheCloseBox) {
         EXPECT_EQ(script.Failure(), "");
         EXPECT_TRUE(observer.tasks.empty()) << "a download was ready, yet nothing is handed over";
     }
+}
+
+testsupport::NamedControls Controls(SettingDialog* d) {
+    return {
+        {d->GetAddressField(), "address"},    {d->GetGetVideoButton(), "GetVideo"},
+        {d->GetNameField(), "name"},          {d->GetFormatChoice(), "quality"},
+        {d->GetFolderField(), "folder"},      {wxWindow::FindWindowById(1004, d), "choose folder"},
+        {d->GetDownloadButton(), "Download"}, {wxWindow::FindWindowById(1006, d), "Cancel"}};
+}
+
+// A spot on the hint text: the keys typed there go to the dialog, and no
+// button is under the pointer.
+const wxPoint kOverTheHint(200, 70);
+
+TEST_F(NewTaskDialog, OpensWithTheCaretInTheAddressFieldSoTypingOrPastingFillsIt) {
+    const wxString pasted = "http://www.youtube.com/watch?v=pasted";
+    const struct {
+        const char* how;
+        void (*type)();
+        wxString expected;
+    } cases[] = {
+        {"typing", [] { wxUIActionSimulator().Text("typed"); }, "typed"},
+        {"Ctrl+V",
+         [] {
+             {
+                 wxClipboardLocker open;
+                 wxTheClipboard->SetData(
+                     new wxTextDataObject("http://www.youtube.com/watch?v=pasted"));
+             }
+             wxUIActionSimulator().Char('v', wxMOD_CONTROL);
+         },
+         pasted},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.how);
+        SettingDialog* d = MakeDialog();
+        wxString focusAtOpening;
+        apptest::ModalScript script;
+        script
+            .Then(
+                "opened", [d] { return d->IsShownOnScreen(); },
+                [&] {
+                    testsupport::WaitFor(
+                        [d] { return testsupport::FocusedAmong(Controls(d)) == "address"; }, 2000);
+                    focusAtOpening = testsupport::FocusedAmong(Controls(d));
+                    testsupport::ClickAt(d, kOverTheHint);
+                    testsupport::Settle(50);
+                    c.type();
+                })
+            .Then(
+                "the address", [&] { return d->GetAddressField()->GetValue() == c.expected; },
+                [d] { ClickButton(wxWindow::FindWindowById(1006, d)); });
+        script.Begin();
+        d->ShowModal();
+        EXPECT_EQ(script.Failure(), "");
+        EXPECT_EQ(focusAtOpening, "address");
+    }
+}
+
+TEST_F(NewTaskDialog, TabAndShiftTabVisitTheFieldsChoiceAndButtonsInTheirVisibleOrder) {
+    // The quality choice stands between the name and the folder field.
+    const wxString quality = testsupport::kNoFocusedWindow;
+    const std::vector<wxString> forward = {"GetVideo",      "name",     "quality", "folder",
+                                           "choose folder", "Download", "Cancel",  "address"};
+    std::vector<wxString> tabbed, backTabbed;
+    SettingDialog* d = MakeDialog();
+    // As after a lookup: an empty choice offers nothing to choose.
+    d->GetFormatChoice()->Append("hd720");
+    d->GetFormatChoice()->SetSelection(0);
+    apptest::ModalScript script;
+    script
+        .Then(
+            "opened", [d] { return d->IsShownOnScreen(); },
+            [&] {
+                testsupport::ClickAt(d->GetAddressField(), wxPoint(20, 10));
+                testsupport::WaitFor([d] { return wxWindow::FindFocus() == d->GetAddressField(); });
+                for (size_t i = 0; i < forward.size(); ++i) {
+                    tabbed.push_back(testsupport::FocusAfterKey(Controls(d), WXK_TAB));
+                }
+                for (size_t i = 0; i < forward.size(); ++i) {
+                    backTabbed.push_back(
+                        testsupport::FocusAfterKey(Controls(d), WXK_TAB, wxMOD_SHIFT));
+                }
+            })
+        .Then("close", [d] { ClickButton(wxWindow::FindWindowById(1006, d)); });
+    script.Begin();
+    d->ShowModal();
+    EXPECT_EQ(script.Failure(), "");
+    std::vector<wxString> expectedForward = forward;
+    expectedForward[2] = quality;
+    EXPECT_EQ(tabbed, expectedForward);
+    std::vector<wxString> backward(expectedForward.rbegin() + 1, expectedForward.rend());
+    backward.push_back(expectedForward.back());
+    EXPECT_EQ(backTabbed, backward);
+}
+
+TEST_F(NewTaskDialog, ReturnInTheAddressFieldOrOnAFocusedGetVideoStartsTheLookup) {
+    const struct {
+        const char* how;
+        int tabs;
+        int key;
+    } cases[] = {{"Return in the address field", 0, WXK_RETURN},
+                 {"Return on Get Video", 1, WXK_RETURN},
+                 {"Space on Get Video", 1, WXK_SPACE}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.how);
+        const size_t before = PageRequests().size();
+        SettingDialog* d = MakeDialog();
+        apptest::ModalScript script;
+        script
+            .Then(
+                "opened", [d] { return d->IsShownOnScreen(); },
+                [&] {
+                    testsupport::ClickAt(d->GetAddressField(), wxPoint(20, 10));
+                    testsupport::WaitFor(
+                        [d] { return wxWindow::FindFocus() == d->GetAddressField(); });
+                    wxUIActionSimulator().Text(kWatchAddress);
+                    for (int i = 0; i < c.tabs; ++i) {
+                        testsupport::FocusAfterKey(Controls(d), WXK_TAB);
+                    }
+                    wxUIActionSimulator().Char(c.key);
+                })
+            .Then(
+                "the lookup's result",
+                [d] { return !d->IsLookupRunning() && !d->GetNameField()->GetValue().empty(); },
+                [d] { ClickButton(wxWindow::FindWindowById(1006, d)); });
+        script.Begin();
+        d->ShowModal();
+        EXPECT_EQ(script.Failure(), "");
+        EXPECT_EQ(PageRequests().size(), before + 1);
+    }
+}
+
+TEST_F(NewTaskDialog, SpaceOnAFocusedCancelClosesTheDialog) {
+    SettingDialog* d = MakeDialog();
+    apptest::ModalScript script(10000);
+    script
+        .Then(
+            "opened", [d] { return d->IsShownOnScreen(); },
+            [d] {
+                testsupport::ClickAt(d->GetAddressField(), wxPoint(20, 10));
+                testsupport::WaitFor([d] { return wxWindow::FindFocus() == d->GetAddressField(); });
+                // Shift+Tab from the first control leads round to the last.
+                testsupport::FocusAfterKey(Controls(d), WXK_TAB, wxMOD_SHIFT);
+                wxUIActionSimulator().Char(WXK_SPACE);
+            })
+        .Then(
+            "closed by Space", [d] { return !d->IsModal(); }, [] {});
+    script.Begin();
+    EXPECT_EQ(d->ShowModal(), 0);
+    EXPECT_EQ(script.Failure(), "");
 }
 
 TEST_F(NewTaskDialog, ARealRightClickPastesIntoTheAddressFieldUnderThePointer) {

@@ -21,6 +21,7 @@
 #include "src/jobs/download_pool.h"
 #include "src/window/base/kb_bitmap_button.h"
 #include "tests/support/gui_wait.h"
+#include "tests/support/keyboard_input.h"
 #include "tests/window/toplevel/dialogs_test_support.h"
 
 namespace {
@@ -275,6 +276,135 @@ TEST_F(SystemSettings, TypedPasswordAndRealOkClickAreTaken) {
             ASSERT_TRUE(testsupport::WaitFor([&] { return !d->IsModal(); }));
         });
     EXPECT_EQ(kConfig->GetLastProxy().password, "abc123");
+}
+
+// ------------------------------------------------------------ keyboard
+
+// Clicks into a field, left of where a spin control has its arrows; the
+// pointer stays there, so the keys that follow go to the dialog.
+void ClickInto(wxWindow* field) {
+    testsupport::ClickAt(field, wxPoint(20, 10));
+    EXPECT_TRUE(testsupport::WaitFor([&] {
+        for (wxWindow* w = wxWindow::FindFocus(); w != nullptr; w = w->GetParent()) {
+            if (w == field) return true;
+        }
+        return false;
+    })) << "the click did not focus the field";
+}
+
+testsupport::NamedControls Controls(SettingProxy* d) {
+    return {{d->GetTaskNumberSpin(), "tasks"}, {d->GetProxyTypeChoice(), "type"},
+            {d->GetAddressField(), "address"}, {d->GetPortField(), "port"},
+            {d->GetUserNameField(), "user"},   {d->GetPasswordField(), "password"},
+            {d->FindWindow(1010), "OK"},       {d->FindWindow(1011), "Cancel"}};
+}
+
+wxString FocusAfter(SettingProxy* d, int key, int modifiers = wxMOD_NONE) {
+    return testsupport::FocusAfterKey(Controls(d), key, modifiers);
+}
+
+TEST_F(SystemSettings, TabAndShiftTabVisitTheFieldsChoicesAndButtonsInTheirVisibleOrder) {
+    // The proxy type choice stands between the spin control and the address.
+    const wxString type = testsupport::kNoFocusedWindow;
+    const std::vector<wxString> forward = {"port",   "user",  "password", "OK",
+                                           "Cancel", "tasks", type,       "address"};
+    std::vector<wxString> tabbed, backTabbed;
+    Open(
+        [&](SettingProxy* d) {
+            ClickInto(d->GetAddressField());
+            for (size_t i = 0; i < forward.size(); ++i) tabbed.push_back(FocusAfter(d, WXK_TAB));
+            for (size_t i = 0; i < forward.size(); ++i) {
+                backTabbed.push_back(FocusAfter(d, WXK_TAB, wxMOD_SHIFT));
+            }
+        },
+        PressCancel);
+    EXPECT_EQ(tabbed, forward);
+    std::vector<wxString> backward(forward.rbegin() + 1, forward.rend());
+    backward.push_back(forward.back());
+    EXPECT_EQ(backTabbed, backward);
+}
+
+TEST_F(SystemSettings, TypingWithTabsBetweenFillsEachFieldAndReturnConfirms) {
+    Open(
+        [](SettingProxy* d) {
+            ClickInto(d->GetTaskNumberSpin());
+            wxUIActionSimulator sim;
+            sim.Char('a', wxMOD_CONTROL);
+            sim.Text("7");
+            sim.Char(WXK_TAB);  // the proxy type
+            sim.Char(WXK_TAB);
+            sim.Text("10.9.8.7");
+            sim.Char(WXK_TAB);
+            sim.Text("3128");
+            sim.Char(WXK_TAB);
+            sim.Text("keyuser");
+            sim.Char(WXK_RETURN);
+        },
+        [](SettingProxy* d) {
+            EXPECT_TRUE(testsupport::WaitFor([d] { return !d->IsModal(); })) << "Return ignored";
+            if (d->IsModal()) d->EndModal(-1);
+        });
+    ExpectSameProxy(kConfig->GetLastProxy(), Proxy("10.9.8.7", "3128", "keyuser", ""));
+    EXPECT_EQ(kConfig->GetLastTaskNum(), 7);
+}
+
+TEST_F(SystemSettings, ReturnInAnyFieldPressesOk) {
+    const struct {
+        const char* name;
+        wxWindow* (*field)(SettingProxy*);
+    } fields[] = {
+        {"tasks", [](SettingProxy* d) -> wxWindow* { return d->GetTaskNumberSpin(); }},
+        {"address", [](SettingProxy* d) -> wxWindow* { return d->GetAddressField(); }},
+        {"port", [](SettingProxy* d) -> wxWindow* { return d->GetPortField(); }},
+        {"user", [](SettingProxy* d) -> wxWindow* { return d->GetUserNameField(); }},
+        {"password", [](SettingProxy* d) -> wxWindow* { return d->GetPasswordField(); }},
+    };
+    for (const auto& f : fields) {
+        SCOPED_TRACE(f.name);
+        SettingProxy dialog;
+        ASSERT_TRUE(dialog.Create(frame, 1009, "System Settings"));
+        ModalScript script(10000);
+        script.Then([&] { return dialog.IsModal(); }).Then([&] {
+            ClickInto(f.field(&dialog));
+            wxUIActionSimulator().Char(WXK_RETURN);
+            testsupport::WaitFor([&] { return !dialog.IsModal(); }, 3000);
+            if (dialog.IsModal()) dialog.EndModal(-1);
+            return true;
+        });
+        script.Start();
+        EXPECT_EQ(dialog.ShowModal(), 1009);
+    }
+}
+
+TEST_F(SystemSettings, ReturnAndSpaceOnTheFocusedButtonPressIt) {
+    const struct {
+        const char* name;
+        int tabsFromPassword;
+        int key;
+        int result;
+    } cases[] = {{"Return on OK", 1, WXK_RETURN, 1009},
+                 {"Space on OK", 1, WXK_SPACE, 1009},
+                 {"Return on Cancel", 2, WXK_RETURN, 0},
+                 {"Space on Cancel", 2, WXK_SPACE, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        kConfig->SetLastProxy(Proxy("10.1.2.3", "3128", "ann", "pw1"));
+        SettingProxy dialog;
+        ASSERT_TRUE(dialog.Create(frame, 1009, "System Settings"));
+        ModalScript script(10000);
+        script.Then([&] { return dialog.IsModal(); }).Then([&] {
+            ClickInto(dialog.GetPasswordField());
+            dialog.GetPasswordField()->ChangeValue("changed");
+            for (int i = 0; i < c.tabsFromPassword; ++i) FocusAfter(&dialog, WXK_TAB);
+            wxUIActionSimulator().Char(c.key);
+            testsupport::WaitFor([&] { return !dialog.IsModal(); }, 3000);
+            if (dialog.IsModal()) dialog.EndModal(-1);
+            return true;
+        });
+        script.Start();
+        EXPECT_EQ(dialog.ShowModal(), c.result);
+        EXPECT_EQ(kConfig->GetLastProxy().password, c.result == 1009 ? "changed" : "pw1");
+    }
 }
 
 TEST_F(SystemSettings, SettingMenuReachesFrameHandlerWithItsEvent) {

@@ -681,9 +681,13 @@ TEST_F(TaskCommands, ContextMenuOffersOpenFolderOnlyForOneSelectedRow) {
     Start(run, out.path(),
           {SavedTask("a", kPaused, out.path()), SavedTask("b", kPaused, out.path()),
            SavedTask("c", kFinished, out.path())});
+    // Below the last row, where a right click leaves the selection as it is.
     auto rightUp = [this] {
+        const wxRect last = grid->CellToRect(grid->GetNumberRows() - 1, kNameColumn);
+        ASSERT_GT(grid->GetGridWindow()->GetClientSize().y,
+                  grid->CalcScrolledPosition(last.GetBottomLeft()).y + 10);
         wxMouseEvent up(wxEVT_RIGHT_UP);
-        up.SetPosition(wxPoint(100, 30));
+        up.SetPosition(grid->CalcScrolledPosition(last.GetBottomLeft() + wxPoint(40, 8)));
         up.SetEventObject(grid->GetGridWindow());
         grid->GetGridWindow()->GetEventHandler()->ProcessEvent(up);
     };
@@ -765,6 +769,102 @@ TEST_F(TaskCommands, ARealRightClickOpensTheMenuWhoseOpenFolderOpensTheRowsFolde
     sim.MouseClick(wxMOUSE_BTN_RIGHT);
     ASSERT_TRUE(WaitFor([] { return !gOpenedFolders.empty(); }, 15000)) << script.Failure();
     EXPECT_EQ(gOpenedFolders, std::vector<wxString>{other.path()});
+}
+
+// The screen point of a row's name cell.
+wxPoint RowOnScreen(GmGrid* grid, int row) {
+    const wxRect cell = grid->CellToRect(row, kNameColumn);
+    return grid->GetGridWindow()->ClientToScreen(
+        grid->CalcScrolledPosition(wxPoint(cell.x + 40, cell.y + cell.height / 2)));
+}
+
+std::vector<int> SelectedRowsOf(SelectWindowDOWNLOAD* window) {
+    wxArrayInt rows;
+    window->GetSelections(rows);
+    std::vector<int> sorted(rows.begin(), rows.end());
+    std::sort(sorted.begin(), sorted.end());
+    return sorted;
+}
+
+TEST_F(TaskCommands, ARealRightClickOnARowOutsideTheSelectionOpensThatRowsFolder) {
+    SelectWindowDOWNLOAD::SetContextMenuShower(nullptr);  // the real pop-up menu
+    apptest::TempDir other;
+    apptest::ProgramRun run;
+    Start(run, out.path(),
+          {SavedTask("a", kPaused, out.path()), SavedTask("b", kPaused, other.path()),
+           SavedTask("c", kPaused, out.path())});
+    bool opened = false;
+    grid->GetGridWindow()->Bind(wxEVT_MENU_OPEN, [&opened](wxMenuEvent& event) {
+        opened = true;
+        event.Skip();
+    });
+    struct Case {
+        const char* name;
+        std::vector<int> selectedBefore;
+    };
+    for (const Case& c : {Case{"no row selected", {}}, Case{"another row selected", {0}},
+                          Case{"two other rows selected", {0, 2}}}) {
+        SCOPED_TRACE(c.name);
+        Select(c.selectedBefore);
+        gOpenedFolders.clear();
+        opened = false;
+        apptest::ModalScript script(15000);
+        script.Then(
+            "the menu", [&opened] { return opened; },
+            [] {
+                // The first item is Open Folder.
+                testsupport::Settle(200);
+                wxUIActionSimulator keys;
+                keys.Char(WXK_DOWN);
+                keys.Char(WXK_RETURN);
+            });
+        script.Begin();
+        const wxPoint at = RowOnScreen(grid, 1);
+        wxUIActionSimulator sim;
+        sim.MouseMove(at);
+        ASSERT_TRUE(WaitFor([&] { return wxGetMousePosition() == at; }));
+        sim.MouseClick(wxMOUSE_BTN_RIGHT);
+        ASSERT_TRUE(WaitFor([] { return !gOpenedFolders.empty(); }, 15000)) << script.Failure();
+        EXPECT_EQ(gOpenedFolders, std::vector<wxString>{other.path()});
+        EXPECT_EQ(SelectedRowsOf(window), std::vector<int>{1}) << "the row alone is selected";
+        EXPECT_EQ(window->GetCurrentRow(), 1);
+        WaitFor([&script] { return script.Done(); });
+    }
+}
+
+TEST_F(TaskCommands, ARightClickInsideTheSelectionOrBelowTheRowsKeepsTheSelection) {
+    apptest::ProgramRun run;
+    Start(run, out.path(),
+          {SavedTask("a", kPaused, out.path()), SavedTask("b", kPaused, out.path()),
+           SavedTask("c", kPaused, out.path())});
+    const auto rightUpAt = [this](const wxPoint& cells) {
+        wxMouseEvent up(wxEVT_RIGHT_UP);
+        up.SetPosition(grid->CalcScrolledPosition(cells));
+        up.SetEventObject(grid->GetGridWindow());
+        grid->GetGridWindow()->GetEventHandler()->ProcessEvent(up);
+    };
+    const auto onRow = [this](int row) {
+        const wxRect cell = grid->CellToRect(row, kNameColumn);
+        return wxPoint(cell.x + 40, cell.y + cell.height / 2);
+    };
+    const wxPoint belowTheRows = grid->CellToRect(2, kNameColumn).GetBottomLeft() + wxPoint(40, 8);
+    struct Case {
+        const char* name;
+        std::vector<int> selected;
+        wxPoint at;
+        bool openFolder;
+    };
+    for (const Case& c : {Case{"inside a selection of two", {0, 2}, onRow(2), false},
+                          Case{"on the one selected row", {1}, onRow(1), true},
+                          Case{"below the rows, two selected", {0, 2}, belowTheRows, false},
+                          Case{"below the rows, none selected", {}, belowTheRows, false}}) {
+        SCOPED_TRACE(c.name);
+        Select(c.selected);
+        rightUpAt(c.at);
+        EXPECT_EQ(SelectedRowsOf(window), c.selected);
+        ASSERT_FALSE(gMenuLabels.empty());
+        EXPECT_EQ(gMenuLabels.front() == "Open Folder", c.openFolder);
+    }
 }
 
 TEST_F(TaskCommands, KeysSelectAllDeleteAndNeverMoveTheCurrentCell) {
