@@ -2,6 +2,8 @@
 
 #include <wx/dcclient.h>
 
+#include "src/window/toplevel/dialog_keys.h"
+
 wxIMPLEMENT_DYNAMIC_CLASS(KbInfoDialog, wxDialog);
 
 KbInfoDialog::KbInfoDialog() = default;
@@ -19,6 +21,7 @@ bool KbInfoDialog::Create(wxWindow* parent, wxWindowID id, const wxString& title
         background != nullptr && background->IsOk() ? background->GetWidth() : 0;
     x = (size.GetWidth() - pictureWidth) / 2;
     DoCreate();
+    TakeKeyboardWhenShown(this);
     return true;
 }
 

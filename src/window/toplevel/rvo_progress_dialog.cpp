@@ -13,6 +13,7 @@
 #include "src/foundation/custom_events.h"
 #include "src/foundation/domain_option.h"
 #include "src/jobs/update_check.h"
+#include "src/window/toplevel/dialog_keys.h"
 #include "src/window/toplevel/web_page_opener.h"
 
 namespace {
@@ -68,6 +69,7 @@ bool RvoProgressDialog::Create(wxWindow* parent, wxWindowID id, const wxString& 
     m_okButton->Hide();
 
     Bind(wxEVT_IDLE, &RvoProgressDialog::OnIdle, this);
+    TakeKeyboardWhenShown(this);
     return true;
 }
 

@@ -92,6 +92,7 @@ bool SettingDialog::Create(wxWindow* parent, wxWindowID id, const wxString& titl
                            const wxString& name) {
     if (!wxDialog::Create(parent, id, title, pos, size, style, name)) return false;
     BuildControls();
+    TakeKeyboardWhenShown(this);
     return true;
 }
 
@@ -313,7 +314,7 @@ void SettingDialog::OnCharHook(wxKeyEvent& event) {
         CloseAfterLookup();
         return;
     }
-    if (IsConfirmKey(event) && FindFocus() == addressField) {
+    if (IsConfirmKey(event) && KeyTarget(event) == addressField) {
         if (getVideoButton->IsEnabled()) PressButton(getVideoButton);
         return;
     }

@@ -76,6 +76,7 @@ bool SettingProxy::Create(wxWindow* parent, wxWindowID id, const wxString& title
                           const wxString& name) {
     if (!wxDialog::Create(parent, id, title, pos, size, style, name)) return false;
     CreateControls();
+    TakeKeyboardWhenShown(this);
     return true;
 }
 
@@ -205,18 +206,18 @@ void SettingProxy::OnCharHook(wxKeyEvent& event) {
         EndModal(0);
         return;
     }
-    if (IsConfirmKey(event) && FieldHasFocus()) {
+    if (IsConfirmKey(event) && IsField(KeyTarget(event))) {
         PressButton(FindWindow(kOkId));
         return;
     }
     event.Skip();
 }
 
-bool SettingProxy::FieldHasFocus() const {
+bool SettingProxy::IsField(const wxWindow* typedIn) const {
     const wxWindow* fields[] = {m_taskSpin, m_addressField, m_portField, m_userField,
                                 m_passwordField};
     // A spin control's typing part is a window of its own inside it.
-    for (const wxWindow* w = FindFocus(); w != nullptr && w != this; w = w->GetParent()) {
+    for (const wxWindow* w = typedIn; w != nullptr && w != this; w = w->GetParent()) {
         if (std::find(std::begin(fields), std::end(fields), w) != std::end(fields)) return true;
     }
     return false;

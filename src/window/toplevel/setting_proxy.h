@@ -40,8 +40,8 @@ class SettingProxy : public wxDialog {
 
   private:
     void CreateControls();
-    // The focus is in one of the fields the user types into.
-    bool FieldHasFocus() const;
+    // `typedIn` is one of the fields the user types into, or inside one.
+    bool IsField(const wxWindow* typedIn) const;
     // A skinned button from its three theme pictures.
     wxWindow* AddButton(wxWindowID id, const wxString& picture, const wxString& fallbackLabel,
                         const wxPoint& pos);

@@ -671,6 +671,37 @@ TEST_F(NewTaskDialog, ReturnInTheAddressFieldOrOnAFocusedGetVideoStartsTheLookup
     }
 }
 
+TEST_F(NewTaskDialog, AnAddressTypedRightAfterOpeningAndReturnStartTheLookup) {
+    // As after a click on the toolbar's New: the pointer is still over the
+    // main window and nothing has been clicked in the dialog. Its keys reach
+    // the address field through the modal grab, but the toolkit never hears
+    // that the dialog has the focus.
+    const size_t before = PageRequests().size();
+    SettingDialog* d = MakeDialog();
+    apptest::ModalScript script;
+    script
+        .Then(
+            "opened", [d] { return d->IsShownOnScreen(); },
+            [&] {
+                const wxPoint overFrame = frame->GetScreenRect().GetTopLeft() + wxPoint(30, 30);
+                ASSERT_FALSE(d->GetScreenRect().Contains(overFrame));
+                wxUIActionSimulator typist;
+                typist.MouseMove(overFrame);
+                testsupport::Settle(50);
+                typist.Text(kWatchAddress);
+                typist.Char(WXK_RETURN);
+            })
+        .Then(
+            "the lookup's result",
+            [d] { return !d->IsLookupRunning() && !d->GetNameField()->GetValue().empty(); },
+            [d] { ClickButton(wxWindow::FindWindowById(1006, d)); });
+    script.Begin();
+    d->ShowModal();
+    EXPECT_EQ(script.Failure(), "");
+    EXPECT_EQ(d->GetAddressField()->GetValue(), kWatchAddress);
+    EXPECT_EQ(PageRequests().size(), before + 1);
+}
+
 TEST_F(NewTaskDialog, SpaceOnAFocusedCancelClosesTheDialog) {
     SettingDialog* d = MakeDialog();
     apptest::ModalScript script(10000);

@@ -348,6 +348,33 @@ TEST_F(SystemSettings, TypingWithTabsBetweenFillsEachFieldAndReturnConfirms) {
     EXPECT_EQ(kConfig->GetLastTaskNum(), 7);
 }
 
+TEST_F(SystemSettings, KeysTypedRightAfterOpeningReachTheDialogWhereverThePointerIs) {
+    // As after choosing the menu item, with the pointer left where no window
+    // of the program is: without a window manager, only a dialog that asks
+    // for the keyboard gets the keys.
+    const wxSize screen = wxGetDisplaySize();
+    wxUIActionSimulator().MouseMove(screen.x - 3, screen.y - 3);
+    testsupport::Settle(50);
+    Open(
+        [](SettingProxy* d) {
+            testsupport::WaitFor([d] { return d->GetTaskNumberSpin()->HasFocus(); }, 2000);
+            wxUIActionSimulator sim;
+            sim.Char(WXK_TAB);  // the proxy type
+            sim.Char(WXK_TAB);
+            sim.Text("10.9.8.7");
+            sim.Char(WXK_TAB);
+            sim.Text("3128");
+            sim.Char(WXK_TAB);
+            sim.Text("keyuser");
+            sim.Char(WXK_RETURN);
+        },
+        [](SettingProxy* d) {
+            EXPECT_TRUE(testsupport::WaitFor([d] { return !d->IsModal(); })) << "keys lost";
+            if (d->IsModal()) d->EndModal(-1);
+        });
+    ExpectSameProxy(kConfig->GetLastProxy(), Proxy("10.9.8.7", "3128", "keyuser", ""));
+}
+
 TEST_F(SystemSettings, ReturnInAnyFieldPressesOk) {
     const struct {
         const char* name;
