@@ -85,8 +85,9 @@ ClipcoreUrl* AolVideo::GetAolVideoUrl(const std::string& page, const char* thumb
     // host keeps answering.
     for (ClipcoreUrl* kept = links.get(); kept->next != nullptr; kept = kept->next) {
         std::string headers;
-        if (!MayGoOn(user, progress) || VazaCurl::GetHeaderInfo(kept->next->url, nullptr, proxy,
-                                                                kProbeTimeout, &headers) != 0) {
+        if (!MayGoOn(user, progress) ||
+            VazaCurl::GetHeaderInfo(kept->next->url, nullptr, proxy, kProbeTimeout, &headers, user,
+                                    progress) != 0) {
             FreeUrlList(kept->next);
             kept->next = nullptr;
             break;
@@ -95,7 +96,7 @@ ClipcoreUrl* AolVideo::GetAolVideoUrl(const std::string& page, const char* thumb
 
     boost::smatch preview;
     if (ScrapeMatch(kImagePattern, page, preview) && MayGoOn(user, progress))
-        DownloadImg(preview[1].str().c_str(), thumbPath, proxy);
+        DownloadImg(preview[1].str().c_str(), thumbPath, proxy, user, progress);
     return links.release();
 }
 

@@ -66,6 +66,7 @@ ClipcoreUrl* BreakVideo::GetBreakVideoUrl(const std::string& page, const char* t
     if (list.Append((videoPath + "?" + script[6].str()).c_str(), format.c_str(), extension.c_str(),
                     title.c_str()) == nullptr)
         return nullptr;
-    if (MayGoOn(user, progress)) DownloadImg(script[8].str().c_str(), thumbPath, proxy);
+    if (MayGoOn(user, progress))
+        DownloadImg(script[8].str().c_str(), thumbPath, proxy, user, progress);
     return list.Release();
 }

@@ -72,11 +72,15 @@ typedef struct ClipcoreUrl {
  *  - An answer that is refused never reports a size of its own.
  * Every byte counted in `done` is in the file when the hook is called.
  *
- * GetVideoUrl calls it during each page fetch with that fetch's bytes
- * received and expected (0 while unknown), and asks it with (0, 0) before
- * every further request of the lookup (a probe, the preview picture, another
- * page, the link service's post). Once it has answered -1, the lookup sends
- * no further request and returns what it has found so far (or null).
+ * GetVideoUrl calls it during every request of the lookup, in every state
+ * of it (the name lookup and the connection included), so that -1 ends any
+ * of them at once: a page fetch and the link service's post with the bytes
+ * of the answer received and expected (0 while unknown), a probe mostly with
+ * (0, 0), the preview picture as DownloadVideo does (above). It also asks it
+ * with (0, 0) before every further request (a probe, the preview picture,
+ * another page, the link service's post). Once it has answered -1, the
+ * lookup sends no further request and returns what it has found so far (or
+ * null).
  *
  * The answer: -1 aborts at once, in every state (DownloadVideo then returns 2
  * and the file keeps exactly the bytes counted in that call), -2 pauses

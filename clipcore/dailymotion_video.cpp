@@ -32,6 +32,6 @@ ClipcoreUrl* DailymotionVideo::GetVideoUrl(void* /*service*/, const char* pageUr
     if (list.Append(address.c_str(), "mp4", ".mp4", title.c_str()) == nullptr) return nullptr;
     boost::smatch image;
     if (ScrapeMatch(kImagePattern, page, image) && MayGoOn(user, progress))
-        DownloadImg(image[2].str().c_str(), thumbPath, proxy);
+        DownloadImg(image[2].str().c_str(), thumbPath, proxy, user, progress);
     return list.Release();
 }

@@ -54,6 +54,7 @@ ClipcoreUrl* MetacafeVideo::GetVideoUrl(void* /*service*/, const char* pageUrl,
     UrlListPtr link(ReadMediaLink(pageUrl, proxy, kPageTimeout, user, progress, true));
     if (!link) return nullptr;
     const std::string thumb = ThumbAddress(pageUrl);
-    if (!thumb.empty() && MayGoOn(user, progress)) DownloadImg(thumb.c_str(), thumbPath, proxy);
+    if (!thumb.empty() && MayGoOn(user, progress))
+        DownloadImg(thumb.c_str(), thumbPath, proxy, user, progress);
     return link.release();
 }

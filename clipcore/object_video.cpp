@@ -8,14 +8,19 @@ namespace {
 constexpr long kImageProbeTimeout = 10;
 }
 
-void ObjectVideo::DownloadImg(const char* imageUrl, const char* path, const ProxyData* proxy) {
+void ObjectVideo::DownloadImg(const char* imageUrl, const char* path, const ProxyData* proxy,
+                              void* user, ProgressCallback progress) {
     // Without an address the probe cannot succeed, and without a path there
     // is nowhere to write: neither is worth a request.
     if (imageUrl == nullptr || *imageUrl == '\0' || path == nullptr || *path == '\0') return;
     std::string headers;
-    if (VazaCurl::GetHeaderInfo(imageUrl, nullptr, proxy, kImageProbeTimeout, &headers) != 0)
+    if (VazaCurl::GetHeaderInfo(imageUrl, nullptr, proxy, kImageProbeTimeout, &headers, user,
+                                progress) != 0)
         return;
-    VazaCurl::DownloadVideo(imageUrl, path, 0, proxy, nullptr, nullptr);
+    // The download replaces the file before it sends anything: a lookup
+    // cancelled after the probe must not get that far.
+    if (!MayGoOn(user, progress)) return;
+    VazaCurl::DownloadVideo(imageUrl, path, 0, proxy, user, progress);
 }
 
 bool ObjectVideo::MayGoOn(void* user, ProgressCallback progress) {

@@ -20,8 +20,11 @@ class ObjectVideo {
 
     // Writes the picture at `imageUrl` to `path`, replacing any file there,
     // but only after a HEAD probe answered 200: a missing picture must not
-    // leave an error page behind as the preview. Reports nothing.
-    virtual void DownloadImg(const char* imageUrl, const char* path, const ProxyData* proxy);
+    // leave an error page behind as the preview. Both requests take the
+    // lookup's hook (null: none), so that a cancel ends either at once, and
+    // the hook is asked with (0, 0) between them.
+    virtual void DownloadImg(const char* imageUrl, const char* path, const ProxyData* proxy,
+                             void* user, ProgressCallback progress);
 
     // Downloads `mediaUrl` into `filePath` (resume 1 continues an existing
     // file). Returns 0 done, 2 failed or aborted, 4 file not opened.

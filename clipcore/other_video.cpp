@@ -27,13 +27,14 @@ ClipcoreUrl* OtherVideo::GetVideoUrl(void* /*service*/, const char* pageUrl, con
     const std::string body = "url=" + UrlEscape(pageUrl);
     std::string answer;
     VazaCurl::PostComment(serviceUrls_[0].c_str(), body.c_str(), nullptr, serviceUrls_[1].c_str(),
-                          proxy, kServiceTimeout, &answer);
+                          proxy, kServiceTimeout, &answer, user, progress);
     if (answer.empty()) return nullptr;
     return AnalyzeHtml(pageUrl, answer, thumbPath, proxy, user, progress);
 }
 
-void OtherVideo::DownloadImg(const char* imageUrl, const char* path, const ProxyData* proxy) {
-    ObjectVideo::DownloadImg(imageUrl, path, proxy);
+void OtherVideo::DownloadImg(const char* imageUrl, const char* path, const ProxyData* proxy,
+                             void* user, ProgressCallback progress) {
+    ObjectVideo::DownloadImg(imageUrl, path, proxy, user, progress);
 }
 
 std::string OtherVideo::ServiceTitle(const char* pageUrl) {
@@ -67,6 +68,6 @@ ClipcoreUrl* OtherVideo::AnalyzeHtml(const char* pageUrl, const std::string& ans
     if (!links) return nullptr;
     boost::smatch image;
     if (ScrapeMatch(kImagePattern, answer, image) && MayGoOn(user, progress))
-        DownloadImg(image[1].str().c_str(), thumbPath, proxy);
+        DownloadImg(image[1].str().c_str(), thumbPath, proxy, user, progress);
     return links.release();
 }

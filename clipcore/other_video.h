@@ -21,14 +21,15 @@ class OtherVideo : public ObjectVideo {
     OtherVideo();
 
     // Posts the page address to the service and reads its answer. The
-    // exchange itself reports no progress and cannot be aborted; the caller's
-    // hook is asked before the post and before the preview, and a -1 sends
-    // neither. `service` is not used.
+    // caller's hook is asked before the post and before the preview, and a
+    // -1 sends neither; the post itself reports to it too, so that a -1 ends
+    // it in any state. `service` is not used.
     ClipcoreUrl* GetVideoUrl(void* service, const char* pageUrl, const char* thumbPath,
                              const ProxyData* proxy, void* user,
                              ProgressCallback progress) override;
 
-    void DownloadImg(const char* imageUrl, const char* path, const ProxyData* proxy) override;
+    void DownloadImg(const char* imageUrl, const char* path, const ProxyData* proxy, void* user,
+                     ProgressCallback progress) override;
 
     // The links of the service's answer, in answer order, each titled with
     // the page's host and the local date and time; null when it holds none.

@@ -71,6 +71,16 @@ void InstallProgress(CURL* handle, curl_xferinfo_callback hook, ProgressContext*
     curl_easy_setopt(handle, CURLOPT_XFERINFODATA, context);
 }
 
+// Gives a request of a link lookup the lookup's hook, so that a cancel
+// reaches it in every state, a name lookup included. Returns the context to
+// free after the transfer (null without a hook).
+ProgressContext* InstallLookupHook(CURL* handle, void* user, ProgressCallback progress) {
+    if (progress == nullptr) return nullptr;
+    ProgressContext* context = NewProgressContext(progress, handle, 0, user);
+    if (context != nullptr) InstallProgress(handle, UrlProgressFunc, context);
+    return context;
+}
+
 bool StartsWithNoCase(const char* text, size_t length, const char* prefix) {
     const size_t n = std::strlen(prefix);
     if (length < n) return false;
@@ -535,7 +545,8 @@ int VazaCurl::DownloadHtmlAdvanced(const char* url, const ProxyData* proxy, long
 }
 
 int VazaCurl::GetHeaderInfo(const char* url, const char* referer, const ProxyData* proxy,
-                            long timeout, std::string* headers) {
+                            long timeout, std::string* headers, void* user,
+                            ProgressCallback progress) {
     CURL* curl = NewTransferHandle();
     if (curl == nullptr) return kVazaCurlFailed;
     curl_easy_setopt(curl, CURLOPT_URL, url);
@@ -551,18 +562,20 @@ int VazaCurl::GetHeaderInfo(const char* url, const char* referer, const ProxyDat
         curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, Writer);
         curl_easy_setopt(curl, CURLOPT_HEADERDATA, headers);
     }
+    ProgressContext* context = InstallLookupHook(curl, user, progress);
     const CURLcode result = curl_easy_perform(curl);
     long status = 0;
     if (result == CURLE_OK && curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status) != CURLE_OK)
         status = 0;
     curl_easy_cleanup(curl);
+    std::free(context);
     if (result != CURLE_OK) return static_cast<int>(result);
     return status == 200 ? 0 : kVazaCurlFailed;
 }
 
 int VazaCurl::PostComment(const char* url, const char* body, const char* cookieFile,
                           const char* referer, const ProxyData* proxy, long timeout,
-                          std::string* out) {
+                          std::string* out, void* user, ProgressCallback progress) {
     CURL* curl = NewTransferHandle();
     if (curl == nullptr) return kVazaCurlFailed;
     curl_easy_setopt(curl, CURLOPT_URL, url);
@@ -583,8 +596,10 @@ int VazaCurl::PostComment(const char* url, const char* body, const char* cookieF
     } else {
         curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, Writer2);
     }
+    ProgressContext* context = InstallLookupHook(curl, user, progress);
     const CURLcode result = curl_easy_perform(curl);
     curl_easy_cleanup(curl);
+    std::free(context);
     return result == CURLE_OK ? 0 : kVazaCurlFailed;
 }
 

@@ -105,16 +105,22 @@ class VazaCurl {
     // HEAD probe with the default user agent; redirects are not followed.
     // The received header lines are appended to `headers` when given.
     // Returns 0 only for status 200, 84 for any other status or an unreadable
-    // one, libcurl's result code when the request itself failed.
+    // one, libcurl's result code when the request itself failed. With
+    // `progress`, reports through UrlProgressFunc (mostly (0, 0): a probe
+    // has no body), in every state of the request; a -1 aborts it at once.
     static int GetHeaderInfo(const char* url, const char* referer, const ProxyData* proxy,
-                             long timeout, std::string* headers);
+                             long timeout, std::string* headers, void* user = nullptr,
+                             ProgressCallback progress = nullptr);
 
     // Posts `body` as a URL-encoded form with the default user agent; no
-    // redirects, no progress. The answer's body is appended to `out` when
-    // given. Returns 0 when the request completed, 84 when it failed.
+    // redirects. The answer's body is appended to `out` when given. With
+    // `progress`, reports the answer's figures through UrlProgressFunc in
+    // every state of the request; a -1 aborts it at once. Returns 0 when the
+    // request completed, 84 when it failed or was aborted.
     static int PostComment(const char* url, const char* body, const char* cookieFile,
                            const char* referer, const ProxyData* proxy, long timeout,
-                           std::string* out);
+                           std::string* out, void* user = nullptr,
+                           ProgressCallback progress = nullptr);
 
     // Downloads `url` into the file `path`, following redirects, with the
     // default user agent and the time-outs of DownloadLimits (no limit on the

@@ -76,7 +76,7 @@ ClipcoreUrl* VimeoVideo::GetChannelsUrls(std::string& page, const char* pageUrl,
     if (list.Size() == 0) return nullptr;
     boost::smatch image;
     if (ScrapeMatch(kImagePattern, page, image) && MayGoOn(user, progress))
-        DownloadImg((image[1].str() + "_150.jpg").c_str(), thumbPath, proxy);
+        DownloadImg((image[1].str() + "_150.jpg").c_str(), thumbPath, proxy, user, progress);
     return list.Release();
 }
 
@@ -104,7 +104,7 @@ ClipcoreUrl* VimeoVideo::GetCouchmodeUrls(std::string& page, const char* pageUrl
     FilterString(preview, "\\");
     UrlListBuilder list;
     if (list.Append(address.c_str(), "mp4", ".mp4", title.c_str()) == nullptr) return nullptr;
-    if (MayGoOn(user, progress)) DownloadImg(preview.c_str(), thumbPath, proxy);
+    if (MayGoOn(user, progress)) DownloadImg(preview.c_str(), thumbPath, proxy, user, progress);
     return list.Release();
 }
 

@@ -137,6 +137,7 @@ ClipcoreUrl* YoutubeVideo::GetVideoUrl(void* service, const char* pageUrl, const
     UrlListPtr links(ReadWatchPage(page));
     if (!links) return nullptr;
     if (MayGoOn(user, progress))
-        DownloadImg(DownloadVideoImg(service, pageUrl, proxy).c_str(), thumbPath, proxy);
+        DownloadImg(DownloadVideoImg(service, pageUrl, proxy).c_str(), thumbPath, proxy, user,
+                    progress);
     return links.release();
 }

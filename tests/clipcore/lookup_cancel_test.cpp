@@ -20,6 +20,7 @@ namespace {
 using scrapertest::Fixture;
 using scrapertest::ListPtr;
 using scrapertest::PictureBytes;
+using scrapertest::ReadFile;
 using testsupport::FakeResponse;
 
 // When the caller cancels.
@@ -152,26 +153,78 @@ TEST_F(LookupCancel, NoRequestGoesOutOnceTheHookHasSaidMinusOne) {
     }
 }
 
+// The fake network's pages under names that libcurl resolves to the loopback
+// itself, without asking a name server ("*.localhost"); "{port}" stands for
+// the fake network's port.
+std::string LocalAddress(std::string address, int port) {
+    const std::string::size_type at = address.find("{port}");
+    if (at != std::string::npos) address.replace(at, 6, std::to_string(port));
+    return address;
+}
+
+std::string Replaced(std::string text, const std::string& what, const std::string& with) {
+    for (std::string::size_type at = text.find(what); at != std::string::npos;
+         at = text.find(what, at + with.size()))
+        text.replace(at, what.size(), with);
+    return text;
+}
+
 TEST_F(LookupCancel, ACancelDuringANameLookupThatNeverEndsStopsTheLookupAtOnce) {
-    // The page's host is looked up directly (a proxy would look it up
-    // itself) from a name server that never answers (30 s). The cancel comes
-    // once the lookup has waited for a second; the deadline only keeps the
-    // test from hanging.
+    // Every request of a lookup can hang in a name lookup: the page's, but
+    // also a probe's, the link service's post and the preview's after a
+    // page that arrived. No proxy is used (a proxy would look the names up
+    // itself): pages come straight from the fake network under "*.localhost"
+    // names, and every other host is looked up from a name server that never
+    // answers (30 s). The cancel comes once a name has been waited for for a
+    // second; the lookup must end at once, well before the hanging request's
+    // own limit (probe 10 s, post 30 s, preview 20 s). The deadline only
+    // keeps the test from hanging.
     testsupport::SilentNameServer dns;
     if (!dns.Ready()) GTEST_SKIP() << "no silent name server: " << dns.Why();
+    const std::string dailymotion = Fixture("dailymotion_video.html");
+    const std::string picture = "http://s1.dmcdn.example/thumb/x7abc_preview-240.jpg";
+    // The picture probes fine, but its download is sent on to a host whose
+    // name never resolves.
+    net.Handle("img.localhost", "/thumb/x7abc", [](const testsupport::RecordedRequest& request) {
+        if (request.method == "HEAD") return FakeResponse::Text(PictureBytes("dm"), "image/jpeg");
+        return FakeResponse::Redirect(302, "http://s1.dmcdn.silent.invalid/thumb/x7abc.jpg");
+    });
     const struct {
         const char* name;
         const char* address;
+        // The page the fake network serves for it, when any.
+        const char* pageHost;
+        const char* pagePath;
+        std::string page;
+        bool linksFound;  // before the hang: a cancelled lookup returns them
     } cases[] = {
-        {"YouTube page (plain page fetch)", "http://www.youtube.silent.invalid/watch?v=vid42"},
-        {"Dailymotion page (plain page fetch)", "http://www.dailymotion.silent.invalid/video/x7"},
-        {"Vimeo page (page fetch with request settings)", "http://vimeo.com.silent.invalid/4415"},
+        {"YouTube page (plain page fetch)", "http://www.youtube.silent.invalid/watch?v=vid42",
+         nullptr, nullptr, "", false},
+        {"Dailymotion page (plain page fetch)", "http://www.dailymotion.silent.invalid/video/x7",
+         nullptr, nullptr, "", false},
+        {"Vimeo page (page fetch with request settings)", "http://vimeo.com.silent.invalid/4415",
+         nullptr, nullptr, "", false},
+        {"preview probe after the page", "http://www.dailymotion.com.localhost:{port}/video/x7abc",
+         "www.dailymotion.com.localhost", "/video/x7abc",
+         Replaced(dailymotion, picture, "http://s1.dmcdn.silent.invalid/thumb/x7abc_p.jpg"), true},
+        {"link service post after a page without links",
+         "http://www.youtube.com.localhost:{port}/watch?v=vid42", "www.youtube.com.localhost",
+         "/watch", Fixture("youtube_no_stream_map.html"), false},
+        {"preview download after the probe",
+         "http://www.dailymotion.com.localhost:{port}/video/x7abc", "www.dailymotion.com.localhost",
+         "/video/x7abc",
+         Replaced(dailymotion, picture, "http://img.localhost:{port}/thumb/x7abc_p"), true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
+        if (c.pageHost != nullptr)
+            net.ServePath(c.pageHost, c.pagePath,
+                          FakeResponse::Text(LocalAddress(c.page, net.Port())));
+        net.ClearRequests();
         const int queriesBefore = dns.Queries();
         using Clock = std::chrono::steady_clock;
         Clock::time_point lookingUpSince{};
+        Clock::time_point cancelledAt{};
         std::atomic<bool> cancelled{false};
         struct Asker {
             std::function<int()> answer;
@@ -184,21 +237,34 @@ TEST_F(LookupCancel, ACancelDuringANameLookupThatNeverEndsStopsTheLookupAtOnce) 
             if (dns.Queries() == queriesBefore) return 0;
             if (lookingUpSince == Clock::time_point{}) lookingUpSince = Clock::now();
             if (Clock::now() - lookingUpSince < std::chrono::seconds(1)) return 0;
+            cancelledAt = Clock::now();
             cancelled = true;
             return -1;
         };
-        const std::string thumb = scratch.Path("silent.jpeg");
+        const std::string thumb = scratch.Path(std::string(c.name) + ".jpeg");
+        const std::string address = LocalAddress(c.address, net.Port());
 
         auto lookup = std::async(std::launch::async, [&] {
-            return GetVideoUrl(nullptr, c.address, thumb.c_str(), nullptr, &asker, Asker::Callback);
+            ClipcoreUrl* links = GetVideoUrl(nullptr, address.c_str(), thumb.c_str(), nullptr,
+                                             &asker, Asker::Callback);
+            return std::make_pair(links, Clock::now());
         });
-        const bool ended = lookup.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
-        ListPtr list(lookup.get());
+        const bool ended = lookup.wait_for(std::chrono::seconds(8)) == std::future_status::ready;
+        const auto result = lookup.get();
+        ListPtr list(result.first);
 
-        EXPECT_TRUE(ended) << "still looking the name up 10 s after the start";
+        EXPECT_TRUE(ended) << "still hanging 8 s after the start";
         EXPECT_TRUE(cancelled) << "the hook was asked while the name was looked up";
-        EXPECT_EQ(list.get(), nullptr);
-        EXPECT_FALSE(scrapertest::FileExists(thumb));
+        if (cancelled) {
+            EXPECT_LT(result.second - cancelledAt, std::chrono::seconds(3))
+                << "the lookup went on after the -1";
+        }
+        if (c.pageHost != nullptr) {
+            EXPECT_FALSE(RequestsTo(c.pageHost).empty()) << "the page came from the fake network";
+        }
+        EXPECT_EQ(list.get() != nullptr, c.linksFound);
+        const bool picture = scrapertest::FileExists(thumb) && !ReadFile(thumb).empty();
+        EXPECT_FALSE(picture) << "no preview was written";
     }
 }
 

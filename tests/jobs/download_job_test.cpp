@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdio>
 #include <memory>
+#include <mutex>
 #include <regex>
 
 #include "src/foundation/custom_events.h"
@@ -28,6 +29,53 @@ enum Stop : int;
 
 constexpr const char* kMediaHost = "media.example.test";
 constexpr const char* kMediaPath = "/files/clip.mp4";
+
+// A service record that runs every call of the job's progress hook under one
+// mutex. A stop made while holding it finds no call half done: each call
+// either ended before the stop, its refreshes queued already, or sees it.
+class GatedService {
+  public:
+    explicit GatedService(DownloadService* real) : table_{*real, this, real} {
+        table_.service.DownloadVideo = &GatedService::DownloadVideo;
+    }
+    GatedService(const GatedService&) = delete;
+    GatedService& operator=(const GatedService&) = delete;
+
+    DownloadService* get() { return &table_.service; }
+    DownloadService* Real() const { return table_.real; }
+    std::mutex& HookMutex() { return hookMutex_; }
+
+  private:
+    // The record comes first in a standard-layout struct: the record that
+    // the job hands back as `service` leads to the rest.
+    struct Table {
+        DownloadService service;
+        GatedService* self;
+        DownloadService* real;
+    };
+    struct Call {
+        GatedService* self;
+        void* user;
+        ProgressCallback hook;
+    };
+
+    static int DownloadVideo(void* service, const char* pageUrl, const char* mediaUrl,
+                             const char* filePath, int resume, const ProxyData* proxy, void* user,
+                             ProgressCallback hook) {
+        const Table& table = *static_cast<const Table*>(service);
+        Call call{table.self, user, hook};
+        return table.real->DownloadVideo(table.real, pageUrl, mediaUrl, filePath, resume, proxy,
+                                         &call, hook != nullptr ? &GatedService::Hook : nullptr);
+    }
+    static int Hook(void* user, double done, double total, int reserved) {
+        auto* call = static_cast<Call*>(user);
+        std::lock_guard<std::mutex> lock(call->self->hookMutex_);
+        return call->hook(call->user, done, total, reserved);
+    }
+
+    Table table_;
+    std::mutex hookMutex_;
+};
 
 class DownloadJobTest : public testing::Test {
   protected:
@@ -67,6 +115,7 @@ class DownloadJobTest : public testing::Test {
 
     void TearDown() override {
         EXPECT_TRUE(WaitForJobEnd());
+        kDownloadService = gated.Real();
         jobtest::DestroyWindow(owner);
         kConvertBreakForClose = false;
     }
@@ -82,13 +131,18 @@ class DownloadJobTest : public testing::Test {
                        kDownloadThreadPool.pending() == 0;
             },
             120000);
-        auto* marker = new KbGridCellRenderCommandEvent(wxEVT_REFRESH_CELL, 2006);
-        marker->state = -1;
-        wxQueueEvent(owner, marker);
+        QueueMarker(-1);
         testsupport::WaitFor(
             [&] { return !owner->cells.empty() && owner->cells.back().state == -1; });
         if (!owner->cells.empty() && owner->cells.back().state == -1) owner->cells.pop_back();
         return ended;
+    }
+
+    // A cell of a state no job sends, behind every refresh queued so far.
+    void QueueMarker(int state) {
+        auto* marker = new KbGridCellRenderCommandEvent(wxEVT_REFRESH_CELL, 2006);
+        marker->state = state;
+        wxQueueEvent(owner, marker);
     }
 
     void Download() {
@@ -120,6 +174,9 @@ class DownloadJobTest : public testing::Test {
     }
 
     jobtest::AppFolders folders;
+    // StopWhereItHangs runs its jobs through it; TearDown puts the real
+    // record back once the job has ended.
+    GatedService gated{kDownloadService};
     testsupport::FakeNetwork net;
     jobtest::CellCollector* owner = nullptr;
     DownloadUserData record;
@@ -364,6 +421,7 @@ void DownloadJobTest::StopWhereItHangs(Hang hang, Stop stop,
     net.Serve(kMediaHost, kMediaPath, response);
 
     const int queriesBefore = dns != nullptr ? dns->Queries() : 0;
+    kDownloadService = gated.get();
     ScheduleDownload(&record);
     const bool hung = testsupport::WaitFor([&] {
         switch (hang) {
@@ -382,20 +440,27 @@ void DownloadJobTest::StopWhereItHangs(Hang hang, Stop stop,
     ASSERT_TRUE(hung);
     testsupport::Settle(1200);  // hung for a while, not just begun
     ASSERT_TRUE(IsDownloadJobRunning(&record));
-    const size_t cellsBefore = owner->cells.size();
 
+    // Made between two calls of the hook, the stop divides the refreshes
+    // exactly: those of earlier calls are queued before its marker (though
+    // perhaps not yet delivered), and every later call sees the stop.
+    constexpr int kStopMarker = -2;
     const auto start = std::chrono::steady_clock::now();
-    switch (stop) {
-        case kPause:
-            record.SetStatus(kDownloadPause);
-            break;
-        case kDelete:
-            record.removed = true;
-            record.SetStatus(kDownloadPause);
-            break;
-        case kClose:
-            kConvertBreakForClose = true;
-            break;
+    {
+        std::lock_guard<std::mutex> betweenCalls(gated.HookMutex());
+        switch (stop) {
+            case kPause:
+                record.SetStatus(kDownloadPause);
+                break;
+            case kDelete:
+                record.removed = true;
+                record.SetStatus(kDownloadPause);
+                break;
+            case kClose:
+                kConvertBreakForClose = true;
+                break;
+        }
+        QueueMarker(kStopMarker);
     }
     const bool ended =
         testsupport::WaitFor([&] { return !IsDownloadJobRunning(&record); },
@@ -408,9 +473,12 @@ void DownloadJobTest::StopWhereItHangs(Hang hang, Stop stop,
     ASSERT_TRUE(WaitForJobEnd());
 
     std::vector<int> after;
-    for (size_t i = cellsBefore; i < owner->cells.size(); ++i) {
-        after.push_back(owner->cells[i].state);
+    bool stopSeen = false;
+    for (const auto& cell : owner->cells) {
+        if (stopSeen) after.push_back(cell.state);
+        stopSeen = stopSeen || cell.state == kStopMarker;
     }
+    ASSERT_TRUE(stopSeen);
     if (stop == kPause) {
         EXPECT_EQ(after, std::vector<int>{KbGridCellRenderCommandEvent::kPaused});
     } else {
