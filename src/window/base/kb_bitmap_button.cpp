@@ -2,6 +2,7 @@
 
 #include <wx/brush.h>
 #include <wx/dcclient.h>
+#include <wx/dcgraph.h>
 #include <wx/pen.h>
 #include <wx/toplevel.h>
 
@@ -11,6 +12,17 @@ namespace {
 
 void DrawPicture(wxDC& dc, const wxBitmap* picture) {
     if (picture && picture->IsOk()) dc.DrawBitmap(*picture, 0, 0, true);
+}
+
+// The keyboard's mark on the focused button: an accent ring on its edge with
+// a light line inside it, which shows on dark and light pictures alike.
+void DrawFocusRing(wxPaintDC& dc, const wxSize& size) {
+    wxGCDC ring(dc);
+    ring.SetBrush(*wxTRANSPARENT_BRUSH);
+    ring.SetPen(wxPen(wxColour(0x1A, 0x4F, 0xB8), 2));
+    ring.DrawRoundedRectangle(1, 1, size.x - 2, size.y - 2, 5);
+    ring.SetPen(wxPen(wxColour(255, 255, 255, 220), 1));
+    ring.DrawRoundedRectangle(3, 3, size.x - 6, size.y - 6, 3);
 }
 
 }  // namespace
@@ -154,6 +166,11 @@ void KbBitmapButton::OnPaint(wxPaintEvent&) {
             DrawPicture(dc, m_normal);
             break;
     }
+    if (ShowsKeyboardFocus()) DrawFocusRing(dc, GetSize());
+}
+
+bool KbBitmapButton::ShowsKeyboardFocus() const {
+    return m_keyboardInUse && HasFocus() && m_state != kDisabled;
 }
 
 int KbBitmapButton::LookToDraw() const {
@@ -161,7 +178,7 @@ int KbBitmapButton::LookToDraw() const {
     // Space will press; the hover look says "this one" without a picture of
     // its own. A press and the disabled look win over it.
     if (m_state == kPressed || m_state == kDisabled || m_state == kEntered) return m_state;
-    return m_keyboardInUse && HasFocus() ? kEntered : m_state;
+    return ShowsKeyboardFocus() ? kEntered : m_state;
 }
 
 void KbBitmapButton::OnFocusChange(wxFocusEvent& event) {

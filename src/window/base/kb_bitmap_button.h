@@ -74,6 +74,9 @@ class KbBitmapButton : public wxControl {
     void WatchWindowKeys(bool watch);
     // The look of the current state, with the focus shown as a hover.
     int LookToDraw() const;
+    // The keyboard is in use in this window and this button would take
+    // Return or Space: it wears the hover look and a focus ring.
+    bool ShowsKeyboardFocus() const;
     void SetStateAndRepaint(int state, bool eraseBackground);
     void SendClick();
 

@@ -231,9 +231,12 @@ TEST_F(KbBitmapButtonKeyTest, FocusedButtonShowsItsHoverPictureUntilTheFocusLeav
     ASSERT_TRUE(Looks(button, kNormal));
     TabToButton();
     EXPECT_TRUE(Looks(button, kEnter)) << "the focus must show";
+    // The hover picture alone is too faint a mark: a ring runs along the edge.
+    EXPECT_NE(PixelAt(GrabClient(button), 1, kHeight / 2), kEnter) << "no focus ring";
     wxUIActionSimulator().Char(WXK_TAB, wxMOD_SHIFT);
     ASSERT_TRUE(testsupport::WaitFor([&] { return wxWindow::FindFocus() == field; }));
     EXPECT_TRUE(Looks(button, kNormal));
+    EXPECT_TRUE(WaitForPixel(button, 1, kHeight / 2, kNormal)) << "the ring stays";
     EXPECT_TRUE(clicks.empty());
 }
 
