@@ -602,7 +602,7 @@ TEST_F(NewTaskDialog, TabAndShiftTabVisitTheFieldsChoiceAndButtonsInTheirVisible
     const wxString quality = testsupport::kNoFocusedWindow;
     const std::vector<wxString> forward = {"GetVideo",      "name",     "quality", "folder",
                                            "choose folder", "Download", "Cancel",  "address"};
-    std::vector<wxString> tabbed, backTabbed;
+    testsupport::TabRounds rounds;
     SettingDialog* d = MakeDialog();
     // As after a lookup: an empty choice offers nothing to choose.
     d->GetFormatChoice()->Append("hd720");
@@ -614,13 +614,7 @@ TEST_F(NewTaskDialog, TabAndShiftTabVisitTheFieldsChoiceAndButtonsInTheirVisible
             [&] {
                 testsupport::ClickAt(d->GetAddressField(), wxPoint(20, 10));
                 testsupport::WaitFor([d] { return wxWindow::FindFocus() == d->GetAddressField(); });
-                for (size_t i = 0; i < forward.size(); ++i) {
-                    tabbed.push_back(testsupport::FocusAfterKey(Controls(d), WXK_TAB));
-                }
-                for (size_t i = 0; i < forward.size(); ++i) {
-                    backTabbed.push_back(
-                        testsupport::FocusAfterKey(Controls(d), WXK_TAB, wxMOD_SHIFT));
-                }
+                rounds = testsupport::TabThenShiftTab(Controls(d), forward.size());
             })
         .Then("close", [d] { ClickButton(wxWindow::FindWindowById(1006, d)); });
     script.Begin();
@@ -628,10 +622,8 @@ TEST_F(NewTaskDialog, TabAndShiftTabVisitTheFieldsChoiceAndButtonsInTheirVisible
     EXPECT_EQ(script.Failure(), "");
     std::vector<wxString> expectedForward = forward;
     expectedForward[2] = quality;
-    EXPECT_EQ(tabbed, expectedForward);
-    std::vector<wxString> backward(expectedForward.rbegin() + 1, expectedForward.rend());
-    backward.push_back(expectedForward.back());
-    EXPECT_EQ(backTabbed, backward);
+    EXPECT_EQ(rounds.forward, expectedForward);
+    EXPECT_EQ(rounds.backward, testsupport::ShiftTabRound(expectedForward));
 }
 
 TEST_F(NewTaskDialog, ReturnInTheAddressFieldOrOnAFocusedGetVideoStartsTheLookup) {

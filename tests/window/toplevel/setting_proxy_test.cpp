@@ -302,20 +302,15 @@ TEST_F(SystemSettings, TabAndShiftTabVisitTheFieldsChoicesAndButtonsInTheirVisib
     const wxString type = testsupport::kNoFocusedWindow;
     const std::vector<wxString> forward = {"port",   "user",  "password", "OK",
                                            "Cancel", "tasks", type,       "address"};
-    std::vector<wxString> tabbed, backTabbed;
+    testsupport::TabRounds rounds;
     Open(
         [&](SettingProxy* d) {
             ClickInto(d->GetAddressField());
-            for (size_t i = 0; i < forward.size(); ++i) tabbed.push_back(FocusAfter(d, WXK_TAB));
-            for (size_t i = 0; i < forward.size(); ++i) {
-                backTabbed.push_back(FocusAfter(d, WXK_TAB, wxMOD_SHIFT));
-            }
+            rounds = testsupport::TabThenShiftTab(Controls(d), forward.size());
         },
         PressCancel);
-    EXPECT_EQ(tabbed, forward);
-    std::vector<wxString> backward(forward.rbegin() + 1, forward.rend());
-    backward.push_back(forward.back());
-    EXPECT_EQ(backTabbed, backward);
+    EXPECT_EQ(rounds.forward, forward);
+    EXPECT_EQ(rounds.backward, testsupport::ShiftTabRound(forward));
 }
 
 TEST_F(SystemSettings, TypingWithTabsBetweenFillsEachFieldAndReturnConfirms) {
