@@ -32,6 +32,7 @@
 #include "src/foundation/file_util.h"
 #include "src/foundation/proxy_password_store.h"
 #include "tests/foundation/core_test_support.h"
+#include "tests/support/xml_escape.h"
 
 namespace {
 
@@ -450,30 +451,6 @@ std::string Repeated(const std::string& piece, size_t size) {
     return text;
 }
 
-// As the store's writer escapes an attribute value.
-std::string EscapedAttribute(const std::string& value) {
-    std::string out;
-    for (char c : value) {
-        switch (c) {
-            case '&':
-                out += "&amp;";
-                break;
-            case '<':
-                out += "&lt;";
-                break;
-            case '>':
-                out += "&gt;";
-                break;
-            case '"':
-                out += "&quot;";
-                break;
-            default:
-                out += c;
-        }
-    }
-    return out;
-}
-
 // A title or address of several MiB (a page's padding, a pasted file) is read
 // and written in one pass: opening the store and every task save stay quick,
 // and no task is lost.
@@ -490,7 +467,7 @@ TEST_F(ConfigStore, ValuesOfEightMiBOpenWithEveryTaskAndRoundTrip) {
         "  <Output last-output-dir=\"\"/>\n"
         "  <Setting address=\"\" port=\"\" username=\"\" password=\"\" tasknum=\"5\"/>\n" +
         TaskXml("A", "0:") + "  <Task Website=\"http://w/\" Url=\"" + url + "\" Name=\"" +
-        EscapedAttribute(name) +
+        testsupport::XmlEscapedAttribute(name) +
         "\" Image=\"/i.jpeg\" Process=\"3:Pause\" Output=\"/out\" Type=\"MP4 360P\" "
         "Suffix=\".mp4\"/>\n";
     WriteFile(head + TaskXml("C", "0:") + "</video-info>\n");
@@ -983,6 +960,55 @@ std::pair<int, std::string> RunChild(const std::vector<std::string>& args,
     return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, printed};
 }
 
+// The helper program running one of its loops on the store file, its output
+// on a pipe. The constructor returns once the child has printed "ready" (or
+// has died without doing so); the child is killed at the latest when the
+// object goes.
+class LoopingChild {
+  public:
+    LoopingChild(const char* loop, const std::string& storePath) {
+        int out[2];
+        if (::pipe(out) != 0) return;
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            ::dup2(out[1], 1);
+            ::close(out[0]);
+            ::close(out[1]);
+            ::execl(CONFIG_STORE_CHILD, CONFIG_STORE_CHILD, loop, storePath.c_str(),
+                    static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        ::close(out[1]);
+        char ready[6] = {};
+        started_ = ::read(out[0], ready, sizeof ready) == sizeof ready;  // blocks until then
+        output_ = out[0];
+    }
+    ~LoopingChild() { Kill(); }
+    LoopingChild(const LoopingChild&) = delete;
+    LoopingChild& operator=(const LoopingChild&) = delete;
+
+    bool Started() const { return started_; }
+
+    // Kills and reaps the child; returns its wait status (0 when there was
+    // no child left to kill).
+    int Kill() {
+        int status = 0;
+        if (pid_ > 0) {
+            ::kill(pid_, SIGKILL);
+            ::waitpid(pid_, &status, 0);
+            pid_ = -1;
+        }
+        if (output_ >= 0) ::close(output_);
+        output_ = -1;
+        return status;
+    }
+
+  private:
+    pid_t pid_ = -1;
+    int output_ = -1;
+    bool started_ = false;
+};
+
 TEST_F(ConfigStore, WithoutSecretServiceThePasswordLivesInMemoryForThatRunOnly) {
     const auto [status, printed] =
         RunChild({"no-service", Utf8(dir_.path())},
@@ -1033,25 +1059,10 @@ void MakeOld(const std::string& path) {
 // has just created its temporary file must not lose it to that sweep.
 TEST_F(ConfigStore, OpeningTheStoreElsewhereNeverTakesALiveSave) {
     WriteTasks({"A", "B"});
-    int out[2];
-    ASSERT_EQ(::pipe(out), 0);
-    const pid_t opener = ::fork();
-    if (opener == 0) {
-        ::dup2(out[1], 1);
-        ::close(out[0]);
-        ::close(out[1]);
-        ::execl(CONFIG_STORE_CHILD, CONFIG_STORE_CHILD, "open-loop", PathBytes().c_str(),
-                static_cast<char*>(nullptr));
-        ::_exit(127);
-    }
-    ::close(out[1]);
-    char ready[6] = {};
-    const ssize_t got = ::read(out[0], ready, sizeof ready);  // blocks until the first opening
+    LoopingChild opener("open-loop", PathBytes());
     const auto [status, printed] = RunChild({"save-check", PathBytes(), "3000"}, {});
-    ::kill(opener, SIGKILL);
-    ::waitpid(opener, nullptr, 0);
-    ::close(out[0]);
-    ASSERT_EQ(got, 6) << "the opening process did not start";
+    opener.Kill();
+    ASSERT_TRUE(opener.Started()) << "the opening process did not start";
     ASSERT_EQ(status, 0) << printed;
     EXPECT_EQ(printed, "lost 0 of 3000\n");
 }
@@ -1099,26 +1110,10 @@ TEST_F(ConfigStore, KillDuringSaveNeverLeavesATornFile) {
     std::uniform_int_distribution<int> pauseMicros(0, 20000);
     constexpr int kKills = 40;
     for (int kill = 0; kill < kKills; ++kill) {
-        int out[2];
-        ASSERT_EQ(::pipe(out), 0);
-        const pid_t pid = ::fork();
-        if (pid == 0) {
-            ::dup2(out[1], 1);
-            ::close(out[0]);
-            ::close(out[1]);
-            ::execl(CONFIG_STORE_CHILD, CONFIG_STORE_CHILD, "save-loop", PathBytes().c_str(),
-                    static_cast<char*>(nullptr));
-            ::_exit(127);
-        }
-        ::close(out[1]);
-        char ready[6] = {};
-        const ssize_t got = ::read(out[0], ready, sizeof ready);  // blocks until the first save
+        LoopingChild saver("save-loop", PathBytes());
         ::usleep(static_cast<useconds_t>(pauseMicros(random)));
-        ::kill(pid, SIGKILL);
-        int status = 0;
-        ::waitpid(pid, &status, 0);
-        ::close(out[0]);
-        ASSERT_EQ(got, 6) << "the saving process did not start";
+        const int status = saver.Kill();
+        ASSERT_TRUE(saver.Started()) << "the saving process did not start";
         ASSERT_TRUE(WIFSIGNALED(status)) << "the saving process ended by itself";
 
         const std::vector<Element> elements = Parsed();

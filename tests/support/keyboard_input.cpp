@@ -37,6 +37,22 @@ wxString FocusAfterKey(const NamedControls& controls, int key, int modifiers) {
     return FocusedAmong(controls);
 }
 
+TabRounds TabThenShiftTab(const NamedControls& controls, size_t presses) {
+    TabRounds rounds;
+    for (size_t i = 0; i < presses; ++i) rounds.forward.push_back(FocusAfterKey(controls, WXK_TAB));
+    for (size_t i = 0; i < presses; ++i) {
+        rounds.backward.push_back(FocusAfterKey(controls, WXK_TAB, wxMOD_SHIFT));
+    }
+    return rounds;
+}
+
+std::vector<wxString> ShiftTabRound(const std::vector<wxString>& forward) {
+    if (forward.empty()) return {};
+    std::vector<wxString> backward(forward.rbegin() + 1, forward.rend());
+    backward.push_back(forward.back());
+    return backward;
+}
+
 void ClickAt(wxWindow* window, const wxPoint& client) {
     MovePointerTo(window->ClientToScreen(client));
     wxUIActionSimulator().MouseClick();

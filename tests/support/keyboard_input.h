@@ -28,6 +28,17 @@ wxString FocusedAmong(const NamedControls& controls);
 // left the control that had it; returns where it went.
 wxString FocusAfterKey(const NamedControls& controls, int key, int modifiers = 0);
 
+// Where the focus went on each of `presses` presses of Tab, then on each of
+// as many presses of Shift+Tab.
+struct TabRounds {
+    std::vector<wxString> forward, backward;
+};
+TabRounds TabThenShiftTab(const NamedControls& controls, size_t presses);
+
+// What Shift+Tab visits from where a whole round of Tab (`forward`, which
+// ends where it began) left the focus: the same controls the other way.
+std::vector<wxString> ShiftTabRound(const std::vector<wxString>& forward);
+
 // Clicks at `client` inside `window` and leaves the pointer there.
 void ClickAt(wxWindow* window, const wxPoint& client);
 

@@ -15,6 +15,8 @@
 #include "src/foundation/domain_config.h"
 #include "src/foundation/domain_option.h"
 #include "src/window/toplevel/web_page_opener.h"
+#include "tests/support/gui_wait.h"
+#include "tests/support/keyboard_input.h"
 
 namespace dialogtest {
 
@@ -136,6 +138,13 @@ void ClickButton(wxWindow* window) {
     wxCommandEvent click(wxEVT_BUTTON, window->GetId());
     click.SetEventObject(window);
     window->ProcessWindowEvent(click);
+}
+
+bool EscapeEndsModal(wxDialog* dialog, const wxPoint& over) {
+    testsupport::KeyOver(dialog, over, WXK_ESCAPE);
+    if (testsupport::WaitFor([dialog] { return !dialog->IsModal(); })) return true;
+    dialog->EndModal(-1);
+    return false;
 }
 
 }  // namespace dialogtest

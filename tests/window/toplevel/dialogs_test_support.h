@@ -44,6 +44,11 @@ class DialogTest : public testing::Test {
 template <class T>
 T* FindShown();
 
+// True once a dialog of class T is shown and in its modal run: what a script
+// waits for before it acts on the dialog.
+template <class T>
+bool ModalShown();
+
 // Acts on modal dialogs from a timer, which keeps firing inside a modal run
 // (and while queued events are held back). Steps run in order; a step that
 // returns false is tried again on the next tick. When the deadline passes the
@@ -99,6 +104,11 @@ class MessageBoxAnswer : public wxModalDialogHook {
 // Sends the button command of `window` (its own id) as a click on it does.
 void ClickButton(wxWindow* window);
 
+// Presses Escape with the pointer at `over` (client coordinates) of a modal
+// `dialog` and waits until its modal run has ended. When it has not, ends it
+// (so that the test goes on) and returns false.
+bool EscapeEndsModal(wxDialog* dialog, const wxPoint& over);
+
 }  // namespace dialogtest
 
 #include <wx/toplevel.h>
@@ -110,4 +120,10 @@ T* dialogtest::FindShown() {
         if (t != nullptr && t->IsShown() && !t->IsBeingDeleted()) return t;
     }
     return nullptr;
+}
+
+template <class T>
+bool dialogtest::ModalShown() {
+    T* t = FindShown<T>();
+    return t != nullptr && t->IsModal();
 }

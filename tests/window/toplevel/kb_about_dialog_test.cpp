@@ -21,13 +21,13 @@
 #include "src/foundation/app_util.h"
 #include "src/foundation/image_util.h"
 #include "tests/support/gui_wait.h"
-#include "tests/support/keyboard_input.h"
 #include "tests/window/toplevel/dialogs_test_support.h"
 
 namespace {
 
 using dialogtest::FindShown;
 using dialogtest::ModalScript;
+using dialogtest::ModalShown;
 using dialogtest::OpenedPages;
 
 struct Line {
@@ -71,26 +71,21 @@ TEST_F(AboutBox, ShowsCentredLinesUnderThePicture) {
     wxPoint picture;
     wxImage shown;
     ModalScript script;
-    script
-        .Then([&] {
-            auto* d = FindShown<KbAboutDialog>();
-            return d != nullptr && d->IsModal();
-        })
-        .Then([&] {
-            auto* d = FindShown<KbAboutDialog>();
-            wxGenericHyperlinkCtrl* link = nullptr;
-            lines = Lines(d, &link);
-            box = d->GetScreenRect();
-            title = d->GetTitle();
-            width = d->GetSize().GetWidth();
-            dialogFont = d->GetFont();
-            picture = d->GetBackgroundPosition();
-            d->Update();
-            testsupport::Settle(100);
-            shown = Grab(wxRect(d->ClientToScreen(picture), wxSize(448, 136)));
-            d->Close();  // the close box
-            return true;
-        });
+    script.Then(ModalShown<KbAboutDialog>).Then([&] {
+        auto* d = FindShown<KbAboutDialog>();
+        wxGenericHyperlinkCtrl* link = nullptr;
+        lines = Lines(d, &link);
+        box = d->GetScreenRect();
+        title = d->GetTitle();
+        width = d->GetSize().GetWidth();
+        dialogFont = d->GetFont();
+        picture = d->GetBackgroundPosition();
+        d->Update();
+        testsupport::Settle(100);
+        shown = Grab(wxRect(d->ClientToScreen(picture), wxSize(448, 136)));
+        d->Close();  // the close box
+        return true;
+    });
     script.Start();
     ShowAboutBox();
     ASSERT_TRUE(script.Finished());
@@ -221,18 +216,10 @@ TEST_F(AboutBox, Command5100EndsModalRunOrDestroysModelessBox) {
 TEST_F(AboutBox, EscapeClosesItAsTheCloseBoxDoes) {
     bool closedByEscape = false;
     ModalScript script;
-    script
-        .Then([&] {
-            auto* d = FindShown<KbAboutDialog>();
-            return d != nullptr && d->IsModal();
-        })
-        .Then([&] {
-            KbAboutDialog* d = FindShown<KbAboutDialog>();
-            testsupport::KeyOver(d, wxPoint(40, 40), WXK_ESCAPE);
-            closedByEscape = testsupport::WaitFor([d] { return !d->IsModal(); }, 3000);
-            if (!closedByEscape) d->EndModal(-1);
-            return true;
-        });
+    script.Then(ModalShown<KbAboutDialog>).Then([&] {
+        closedByEscape = dialogtest::EscapeEndsModal(FindShown<KbAboutDialog>(), wxPoint(40, 40));
+        return true;
+    });
     script.Start();
     ShowAboutBox();
     EXPECT_TRUE(script.Finished());
@@ -247,11 +234,7 @@ TEST_F(AboutBox, QueuedEventsWaitUntilItCloses) {
     int queuedAt = 0;
     int handledWhileOpen = -1;
     ModalScript script;
-    script
-        .Then([&] {
-            auto* d = FindShown<KbAboutDialog>();
-            return d != nullptr && d->IsModal();
-        })
+    script.Then(ModalShown<KbAboutDialog>)
         .Then([&] {
             // What a worker does with a grid refresh.
             wxQueueEvent(receiver, new wxCommandEvent(wxEVT_COMMAND_MENU_SELECTED, 1));

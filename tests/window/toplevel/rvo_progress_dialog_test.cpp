@@ -180,18 +180,13 @@ TEST_F(UpdateDialog, ProxyConfirmedInSystemSettingsCarriesTheNextCheck) {
     kConfig->SetLastProxy(ProxyInfo());
     net.Serve(kUpdateHost, kUpdatePath, Reply("2.1.12"));
     ModalScript settings;
-    settings
-        .Then([&] {
-            auto* d = FindShown<SettingProxy>();
-            return d != nullptr && d->IsModal();
-        })
-        .Then([&] {
-            auto* d = FindShown<SettingProxy>();
-            d->GetAddressField()->SetValue("127.0.0.1");
-            d->GetPortField()->SetValue(std::to_string(net.Port()));
-            dialogtest::ClickButton(d->FindWindow(1010));
-            return true;
-        });
+    settings.Then(dialogtest::ModalShown<SettingProxy>).Then([&] {
+        auto* d = FindShown<SettingProxy>();
+        d->GetAddressField()->SetValue("127.0.0.1");
+        d->GetPortField()->SetValue(std::to_string(net.Port()));
+        dialogtest::ClickButton(d->FindWindow(1010));
+        return true;
+    });
     settings.Start();
     OpenSystemSettings(frame);
     ASSERT_TRUE(settings.Finished());
@@ -282,9 +277,7 @@ TEST_F(UpdateDialog, EscapeClosesItOnceTheResultHasArrived) {
     net.Serve(kUpdateHost, kUpdatePath, Reply("2.1.12"));
     bool closedByEscape = false;
     RunCommand([&](RvoProgressDialog* d) {
-        PressEscape(d);
-        closedByEscape = testsupport::WaitFor([d] { return !d->IsModal(); }, 3000);
-        if (!closedByEscape) d->EndModal(-1);
+        closedByEscape = dialogtest::EscapeEndsModal(d, wxPoint(20, 10));
     });
     EXPECT_TRUE(closedByEscape);
 }

@@ -602,7 +602,7 @@ TEST_F(NewTaskDialog, TabAndShiftTabVisitTheFieldsChoiceAndButtonsInTheirVisible
     const wxString quality = testsupport::kNoFocusedWindow;
     const std::vector<wxString> forward = {"GetVideo",      "name",     "quality", "folder",
                                            "choose folder", "Download", "Cancel",  "address"};
-    std::vector<wxString> tabbed, backTabbed;
+    testsupport::TabRounds rounds;
     SettingDialog* d = MakeDialog();
     // As after a lookup: an empty choice offers nothing to choose.
     d->GetFormatChoice()->Append("hd720");
@@ -614,13 +614,7 @@ TEST_F(NewTaskDialog, TabAndShiftTabVisitTheFieldsChoiceAndButtonsInTheirVisible
             [&] {
                 testsupport::ClickAt(d->GetAddressField(), wxPoint(20, 10));
                 testsupport::WaitFor([d] { return wxWindow::FindFocus() == d->GetAddressField(); });
-                for (size_t i = 0; i < forward.size(); ++i) {
-                    tabbed.push_back(testsupport::FocusAfterKey(Controls(d), WXK_TAB));
-                }
-                for (size_t i = 0; i < forward.size(); ++i) {
-                    backTabbed.push_back(
-                        testsupport::FocusAfterKey(Controls(d), WXK_TAB, wxMOD_SHIFT));
-                }
+                rounds = testsupport::TabThenShiftTab(Controls(d), forward.size());
             })
         .Then("close", [d] { ClickButton(wxWindow::FindWindowById(1006, d)); });
     script.Begin();
@@ -628,20 +622,25 @@ TEST_F(NewTaskDialog, TabAndShiftTabVisitTheFieldsChoiceAndButtonsInTheirVisible
     EXPECT_EQ(script.Failure(), "");
     std::vector<wxString> expectedForward = forward;
     expectedForward[2] = quality;
-    EXPECT_EQ(tabbed, expectedForward);
-    std::vector<wxString> backward(expectedForward.rbegin() + 1, expectedForward.rend());
-    backward.push_back(expectedForward.back());
-    EXPECT_EQ(backTabbed, backward);
+    EXPECT_EQ(rounds.forward, expectedForward);
+    EXPECT_EQ(rounds.backward, testsupport::ShiftTabRound(expectedForward));
 }
 
 TEST_F(NewTaskDialog, ReturnInTheAddressFieldOrOnAFocusedGetVideoStartsTheLookup) {
+    // Typed right after opening is as after a click on the toolbar's New: the
+    // pointer is still over the main window and nothing has been clicked in
+    // the dialog. Its keys reach the address field through the modal grab,
+    // but the toolkit never hears that the dialog has the focus.
     const struct {
         const char* how;
+        bool clickIntoAddress;
         int tabs;
         int key;
-    } cases[] = {{"Return in the address field", 0, WXK_RETURN},
-                 {"Return on Get Video", 1, WXK_RETURN},
-                 {"Space on Get Video", 1, WXK_SPACE}};
+    } cases[] = {{"Return in the address field", true, 0, WXK_RETURN},
+                 {"Return on Get Video", true, 1, WXK_RETURN},
+                 {"Space on Get Video", true, 1, WXK_SPACE},
+                 {"Return typed right after opening, the pointer over the main window", false, 0,
+                  WXK_RETURN}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.how);
         const size_t before = PageRequests().size();
@@ -651,9 +650,17 @@ TEST_F(NewTaskDialog, ReturnInTheAddressFieldOrOnAFocusedGetVideoStartsTheLookup
             .Then(
                 "opened", [d] { return d->IsShownOnScreen(); },
                 [&] {
-                    testsupport::ClickAt(d->GetAddressField(), wxPoint(20, 10));
-                    testsupport::WaitFor(
-                        [d] { return wxWindow::FindFocus() == d->GetAddressField(); });
+                    if (c.clickIntoAddress) {
+                        testsupport::ClickAt(d->GetAddressField(), wxPoint(20, 10));
+                        testsupport::WaitFor(
+                            [d] { return wxWindow::FindFocus() == d->GetAddressField(); });
+                    } else {
+                        const wxPoint overFrame =
+                            frame->GetScreenRect().GetTopLeft() + wxPoint(30, 30);
+                        ASSERT_FALSE(d->GetScreenRect().Contains(overFrame));
+                        wxUIActionSimulator().MouseMove(overFrame);
+                        testsupport::Settle(50);
+                    }
                     wxUIActionSimulator().Text(kWatchAddress);
                     for (int i = 0; i < c.tabs; ++i) {
                         testsupport::FocusAfterKey(Controls(d), WXK_TAB);
@@ -667,39 +674,9 @@ TEST_F(NewTaskDialog, ReturnInTheAddressFieldOrOnAFocusedGetVideoStartsTheLookup
         script.Begin();
         d->ShowModal();
         EXPECT_EQ(script.Failure(), "");
+        EXPECT_EQ(d->GetAddressField()->GetValue(), kWatchAddress);
         EXPECT_EQ(PageRequests().size(), before + 1);
     }
-}
-
-TEST_F(NewTaskDialog, AnAddressTypedRightAfterOpeningAndReturnStartTheLookup) {
-    // As after a click on the toolbar's New: the pointer is still over the
-    // main window and nothing has been clicked in the dialog. Its keys reach
-    // the address field through the modal grab, but the toolkit never hears
-    // that the dialog has the focus.
-    const size_t before = PageRequests().size();
-    SettingDialog* d = MakeDialog();
-    apptest::ModalScript script;
-    script
-        .Then(
-            "opened", [d] { return d->IsShownOnScreen(); },
-            [&] {
-                const wxPoint overFrame = frame->GetScreenRect().GetTopLeft() + wxPoint(30, 30);
-                ASSERT_FALSE(d->GetScreenRect().Contains(overFrame));
-                wxUIActionSimulator typist;
-                typist.MouseMove(overFrame);
-                testsupport::Settle(50);
-                typist.Text(kWatchAddress);
-                typist.Char(WXK_RETURN);
-            })
-        .Then(
-            "the lookup's result",
-            [d] { return !d->IsLookupRunning() && !d->GetNameField()->GetValue().empty(); },
-            [d] { ClickButton(wxWindow::FindWindowById(1006, d)); });
-    script.Begin();
-    d->ShowModal();
-    EXPECT_EQ(script.Failure(), "");
-    EXPECT_EQ(d->GetAddressField()->GetValue(), kWatchAddress);
-    EXPECT_EQ(PageRequests().size(), before + 1);
 }
 
 TEST_F(NewTaskDialog, SpaceOnAFocusedCancelClosesTheDialog) {

@@ -122,13 +122,7 @@ class SystemSettings : public dialogtest::DialogTest {
     static void PressCancel(SettingProxy* d) { dialogtest::ClickButton(d->FindWindow(1011)); }
     static void PressCloseBox(SettingProxy* d) { d->Close(); }
     static void PressEscape(SettingProxy* d) {
-        // Without a window manager the keys go to the window under the pointer.
-        wxUIActionSimulator sim;
-        sim.MouseMove(d->GetScreenRect().GetPosition() + wxPoint(40, 100));
-        testsupport::Settle(50);
-        sim.Char(WXK_ESCAPE);
-        EXPECT_TRUE(testsupport::WaitFor([d] { return !d->IsModal(); })) << "Escape ignored";
-        if (d->IsModal()) d->EndModal(-1);
+        EXPECT_TRUE(dialogtest::EscapeEndsModal(d, wxPoint(40, 100))) << "Escape ignored";
     }
     static void PressOk(SettingProxy* d) { dialogtest::ClickButton(d->FindWindow(1010)); }
 
@@ -308,71 +302,63 @@ TEST_F(SystemSettings, TabAndShiftTabVisitTheFieldsChoicesAndButtonsInTheirVisib
     const wxString type = testsupport::kNoFocusedWindow;
     const std::vector<wxString> forward = {"port",   "user",  "password", "OK",
                                            "Cancel", "tasks", type,       "address"};
-    std::vector<wxString> tabbed, backTabbed;
+    testsupport::TabRounds rounds;
     Open(
         [&](SettingProxy* d) {
             ClickInto(d->GetAddressField());
-            for (size_t i = 0; i < forward.size(); ++i) tabbed.push_back(FocusAfter(d, WXK_TAB));
-            for (size_t i = 0; i < forward.size(); ++i) {
-                backTabbed.push_back(FocusAfter(d, WXK_TAB, wxMOD_SHIFT));
-            }
+            rounds = testsupport::TabThenShiftTab(Controls(d), forward.size());
         },
         PressCancel);
-    EXPECT_EQ(tabbed, forward);
-    std::vector<wxString> backward(forward.rbegin() + 1, forward.rend());
-    backward.push_back(forward.back());
-    EXPECT_EQ(backTabbed, backward);
+    EXPECT_EQ(rounds.forward, forward);
+    EXPECT_EQ(rounds.backward, testsupport::ShiftTabRound(forward));
 }
 
 TEST_F(SystemSettings, TypingWithTabsBetweenFillsEachFieldAndReturnConfirms) {
-    Open(
-        [](SettingProxy* d) {
-            ClickInto(d->GetTaskNumberSpin());
-            wxUIActionSimulator sim;
-            sim.Char('a', wxMOD_CONTROL);
-            sim.Text("7");
-            sim.Char(WXK_TAB);  // the proxy type
-            sim.Char(WXK_TAB);
-            sim.Text("10.9.8.7");
-            sim.Char(WXK_TAB);
-            sim.Text("3128");
-            sim.Char(WXK_TAB);
-            sim.Text("keyuser");
-            sim.Char(WXK_RETURN);
-        },
-        [](SettingProxy* d) {
-            EXPECT_TRUE(testsupport::WaitFor([d] { return !d->IsModal(); })) << "Return ignored";
-            if (d->IsModal()) d->EndModal(-1);
-        });
-    ExpectSameProxy(kConfig->GetLastProxy(), Proxy("10.9.8.7", "3128", "keyuser", ""));
-    EXPECT_EQ(kConfig->GetLastTaskNum(), 7);
-}
-
-TEST_F(SystemSettings, KeysTypedRightAfterOpeningReachTheDialogWhereverThePointerIs) {
-    // As after choosing the menu item, with the pointer left where no window
-    // of the program is: without a window manager, only a dialog that asks
-    // for the keyboard gets the keys.
-    const wxSize screen = wxGetDisplaySize();
-    wxUIActionSimulator().MouseMove(screen.x - 3, screen.y - 3);
-    testsupport::Settle(50);
-    Open(
-        [](SettingProxy* d) {
-            testsupport::WaitFor([d] { return d->GetTaskNumberSpin()->HasFocus(); }, 2000);
-            wxUIActionSimulator sim;
-            sim.Char(WXK_TAB);  // the proxy type
-            sim.Char(WXK_TAB);
-            sim.Text("10.9.8.7");
-            sim.Char(WXK_TAB);
-            sim.Text("3128");
-            sim.Char(WXK_TAB);
-            sim.Text("keyuser");
-            sim.Char(WXK_RETURN);
-        },
-        [](SettingProxy* d) {
-            EXPECT_TRUE(testsupport::WaitFor([d] { return !d->IsModal(); })) << "keys lost";
-            if (d->IsModal()) d->EndModal(-1);
-        });
-    ExpectSameProxy(kConfig->GetLastProxy(), Proxy("10.9.8.7", "3128", "keyuser", ""));
+    // However the keyboard reached the dialog: by a click into its first
+    // field, or right after opening (as after choosing the menu item) with the
+    // pointer left where no window of the program is. Without a window
+    // manager, only a dialog that asks for the keyboard gets the keys then.
+    const struct {
+        const char* name;
+        bool clickIntoTasks;
+    } cases[] = {{"clicked into the task count", true},
+                 {"typed right after opening, the pointer elsewhere", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        kConfig->SetLastProxy(ProxyInfo());
+        kConfig->SetLastTaskNum(5);
+        if (!c.clickIntoTasks) {
+            const wxSize screen = wxGetDisplaySize();
+            wxUIActionSimulator().MouseMove(screen.x - 3, screen.y - 3);
+            testsupport::Settle(50);
+        }
+        Open(
+            [&c](SettingProxy* d) {
+                if (c.clickIntoTasks) {
+                    ClickInto(d->GetTaskNumberSpin());
+                } else {
+                    testsupport::WaitFor([d] { return d->GetTaskNumberSpin()->HasFocus(); }, 2000);
+                }
+                wxUIActionSimulator sim;
+                sim.Char('a', wxMOD_CONTROL);
+                sim.Text("7");
+                sim.Char(WXK_TAB);  // the proxy type
+                sim.Char(WXK_TAB);
+                sim.Text("10.9.8.7");
+                sim.Char(WXK_TAB);
+                sim.Text("3128");
+                sim.Char(WXK_TAB);
+                sim.Text("keyuser");
+                sim.Char(WXK_RETURN);
+            },
+            [](SettingProxy* d) {
+                EXPECT_TRUE(testsupport::WaitFor([d] { return !d->IsModal(); }))
+                    << "Return ignored or the keys lost";
+                if (d->IsModal()) d->EndModal(-1);
+            });
+        ExpectSameProxy(kConfig->GetLastProxy(), Proxy("10.9.8.7", "3128", "keyuser", ""));
+        EXPECT_EQ(kConfig->GetLastTaskNum(), 7);
+    }
 }
 
 TEST_F(SystemSettings, ReturnInAnyFieldPressesOk) {

@@ -733,44 +733,6 @@ TEST_F(TaskCommands, ContextMenuOffersOpenFolderOnlyForOneSelectedRow) {
     EXPECT_EQ(gMenuShows, shows + 1);
 }
 
-TEST_F(TaskCommands, ARealRightClickOpensTheMenuWhoseOpenFolderOpensTheRowsFolder) {
-    SelectWindowDOWNLOAD::SetContextMenuShower(nullptr);  // the real pop-up menu
-    apptest::TempDir other;
-    apptest::ProgramRun run;
-    Start(run, out.path(),
-          {SavedTask("a", kPaused, out.path()), SavedTask("b", kPaused, other.path())});
-    // A click on the second row's name makes it the current and only
-    // selected row.
-    const wxRect cell = grid->CellToRect(1, kNameColumn);
-    const wxPoint at = grid->GetGridWindow()->ClientToScreen(
-        grid->CalcScrolledPosition(wxPoint(cell.x + 40, cell.y + cell.height / 2)));
-    wxUIActionSimulator sim;
-    sim.MouseMove(at);
-    ASSERT_TRUE(WaitFor([&] { return wxGetMousePosition() == at; }));
-    sim.MouseClick();
-    ASSERT_TRUE(WaitFor([&] { return window->GetCurrentRow() == 1 && grid->IsInSelection(1, 0); }));
-
-    bool opened = false;
-    grid->GetGridWindow()->Bind(wxEVT_MENU_OPEN, [&opened](wxMenuEvent& event) {
-        opened = true;
-        event.Skip();
-    });
-    apptest::ModalScript script(15000);
-    script.Then(
-        "the menu", [&opened] { return opened; },
-        [] {
-            // The first item is Open Folder.
-            testsupport::Settle(200);
-            wxUIActionSimulator keys;
-            keys.Char(WXK_DOWN);
-            keys.Char(WXK_RETURN);
-        });
-    script.Begin();
-    sim.MouseClick(wxMOUSE_BTN_RIGHT);
-    ASSERT_TRUE(WaitFor([] { return !gOpenedFolders.empty(); }, 15000)) << script.Failure();
-    EXPECT_EQ(gOpenedFolders, std::vector<wxString>{other.path()});
-}
-
 // The screen point of a row's name cell.
 wxPoint RowOnScreen(GmGrid* grid, int row) {
     const wxRect cell = grid->CellToRect(row, kNameColumn);
@@ -786,7 +748,9 @@ std::vector<int> SelectedRowsOf(SelectWindowDOWNLOAD* window) {
     return sorted;
 }
 
-TEST_F(TaskCommands, ARealRightClickOnARowOutsideTheSelectionOpensThatRowsFolder) {
+// Whatever was selected before, the right-clicked row alone is selected
+// and Open Folder opens its folder.
+TEST_F(TaskCommands, ARealRightClickOnARowOpensTheMenuWhoseOpenFolderOpensThatRowsFolder) {
     SelectWindowDOWNLOAD::SetContextMenuShower(nullptr);  // the real pop-up menu
     apptest::TempDir other;
     apptest::ProgramRun run;
@@ -801,13 +765,25 @@ TEST_F(TaskCommands, ARealRightClickOnARowOutsideTheSelectionOpensThatRowsFolder
     struct Case {
         const char* name;
         std::vector<int> selectedBefore;
+        bool leftClickFirst;  // the row made current and selected by a click on it
     };
-    for (const Case& c : {Case{"no row selected", {}}, Case{"another row selected", {0}},
-                          Case{"two other rows selected", {0, 2}}}) {
+    for (const Case& c :
+         {Case{"the row clicked before", {}, true}, Case{"no row selected", {}, false},
+          Case{"another row selected", {0}, false},
+          Case{"two other rows selected", {0, 2}, false}}) {
         SCOPED_TRACE(c.name);
         Select(c.selectedBefore);
         gOpenedFolders.clear();
         opened = false;
+        const wxPoint at = RowOnScreen(grid, 1);
+        wxUIActionSimulator sim;
+        sim.MouseMove(at);
+        ASSERT_TRUE(WaitFor([&] { return wxGetMousePosition() == at; }));
+        if (c.leftClickFirst) {
+            sim.MouseClick();
+            ASSERT_TRUE(
+                WaitFor([&] { return window->GetCurrentRow() == 1 && grid->IsInSelection(1, 0); }));
+        }
         apptest::ModalScript script(15000);
         script.Then(
             "the menu", [&opened] { return opened; },
@@ -819,10 +795,6 @@ TEST_F(TaskCommands, ARealRightClickOnARowOutsideTheSelectionOpensThatRowsFolder
                 keys.Char(WXK_RETURN);
             });
         script.Begin();
-        const wxPoint at = RowOnScreen(grid, 1);
-        wxUIActionSimulator sim;
-        sim.MouseMove(at);
-        ASSERT_TRUE(WaitFor([&] { return wxGetMousePosition() == at; }));
         sim.MouseClick(wxMOUSE_BTN_RIGHT);
         ASSERT_TRUE(WaitFor([] { return !gOpenedFolders.empty(); }, 15000)) << script.Failure();
         EXPECT_EQ(gOpenedFolders, std::vector<wxString>{other.path()});

@@ -28,6 +28,7 @@
 #include "src/window/toplevel/main_frame.h"
 #include "src/window/toplevel/select_window_download.h"
 #include "tests/support/gui_wait.h"
+#include "tests/support/xml_escape.h"
 
 namespace apptest {
 
@@ -69,26 +70,7 @@ wxString ConfigFile(const wxString& dataHome) {
 namespace {
 
 wxString XmlEscaped(const wxString& text) {
-    wxString out;
-    for (wxUniChar c : text) {
-        switch (c.GetValue()) {
-            case '&':
-                out += "&amp;";
-                break;
-            case '<':
-                out += "&lt;";
-                break;
-            case '>':
-                out += "&gt;";
-                break;
-            case '"':
-                out += "&quot;";
-                break;
-            default:
-                out += c;
-        }
-    }
-    return out;
+    return wxString::FromUTF8(testsupport::XmlEscapedAttribute(text.utf8_string()));
 }
 
 std::vector<wxXmlNode*> TaskNodes(wxXmlDocument& doc) {
