@@ -35,22 +35,28 @@ CURL* NewTransferHandle() {
     return handle;
 }
 
-// Tells the caller's hook (done, total) and acts on its answer.
-int AskHook(const ProgressContext& context, double done, double total) {
-    const int answer = context.callback(context.user, done, total, 0);
+// Acts on the caller's hook's answer for the transfer `handle`: -1 aborts
+// (what the transfer-info hook returns to libcurl), -2 pauses receiving, 1
+// continues; 0 otherwise.
+int ApplyHookAnswer(CURL* handle, int answer) {
     switch (answer) {
         case -1:
             return -1;
         case -2:
-            curl_easy_pause(context.handle, CURLPAUSE_RECV);
+            curl_easy_pause(handle, CURLPAUSE_RECV);
             break;
         case 1:
-            curl_easy_pause(context.handle, CURLPAUSE_CONT);
+            curl_easy_pause(handle, CURLPAUSE_CONT);
             break;
         default:
             break;
     }
     return 0;
+}
+
+// Tells the caller's hook (done, total) and acts on its answer.
+int AskHook(const ProgressContext& context, double done, double total) {
+    return ApplyHookAnswer(context.handle, context.callback(context.user, done, total, 0));
 }
 
 ProgressContext* NewProgressContext(ProgressCallback callback, CURL* handle, double offset,
@@ -71,10 +77,10 @@ void InstallProgress(CURL* handle, curl_xferinfo_callback hook, ProgressContext*
     curl_easy_setopt(handle, CURLOPT_XFERINFODATA, context);
 }
 
-// Gives a request of a link lookup the lookup's hook, so that a cancel
+// Gives a request the caller's hook through UrlProgressFunc, so that a -1
 // reaches it in every state, a name lookup included. Returns the context to
 // free after the transfer (null without a hook).
-ProgressContext* InstallLookupHook(CURL* handle, void* user, ProgressCallback progress) {
+ProgressContext* InstallUrlProgress(CURL* handle, void* user, ProgressCallback progress) {
     if (progress == nullptr) return nullptr;
     ProgressContext* context = NewProgressContext(progress, handle, 0, user);
     if (context != nullptr) InstallProgress(handle, UrlProgressFunc, context);
@@ -303,22 +309,13 @@ int DownloadProgress(void* userdata, curl_off_t, curl_off_t, curl_off_t, curl_of
     }
     const int answer = state.hook(state.user, static_cast<double>(state.onDisk),
                                   static_cast<double>(state.wholeSize), 0);
-    switch (answer) {
-        case -1:
-            return -1;
-        case -2:
-            curl_easy_pause(state.handle, CURLPAUSE_RECV);
-            state.paused = true;
-            state.pauseApplied = true;
-            break;
-        case 1:
-            curl_easy_pause(state.handle, CURLPAUSE_CONT);
-            state.paused = false;
-            break;
-        default:
-            break;
+    if (answer == -2) {
+        state.paused = true;
+        state.pauseApplied = true;
+    } else if (answer == 1) {
+        state.paused = false;
     }
-    return 0;
+    return ApplyHookAnswer(state.handle, answer);
 }
 
 // The replacement has as many bytes as the file it replaces: it takes the
@@ -505,11 +502,7 @@ int VazaCurl::DownloadHtml(const char* url, const ProxyData* proxy, long timeout
     curl_easy_setopt(curl, CURLOPT_TIMEOUT, timeout);
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, Writer);
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, &out);
-    ProgressContext* context = nullptr;
-    if (progress != nullptr) {
-        context = NewProgressContext(progress, curl, 0, user);
-        if (context != nullptr) InstallProgress(curl, UrlProgressFunc, context);
-    }
+    ProgressContext* context = InstallUrlProgress(curl, user, progress);
     const CURLcode result = curl_easy_perform(curl);
     curl_easy_cleanup(curl);
     std::free(context);
@@ -562,7 +555,7 @@ int VazaCurl::GetHeaderInfo(const char* url, const char* referer, const ProxyDat
         curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, Writer);
         curl_easy_setopt(curl, CURLOPT_HEADERDATA, headers);
     }
-    ProgressContext* context = InstallLookupHook(curl, user, progress);
+    ProgressContext* context = InstallUrlProgress(curl, user, progress);
     const CURLcode result = curl_easy_perform(curl);
     long status = 0;
     if (result == CURLE_OK && curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status) != CURLE_OK)
@@ -596,7 +589,7 @@ int VazaCurl::PostComment(const char* url, const char* body, const char* cookieF
     } else {
         curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, Writer2);
     }
-    ProgressContext* context = InstallLookupHook(curl, user, progress);
+    ProgressContext* context = InstallUrlProgress(curl, user, progress);
     const CURLcode result = curl_easy_perform(curl);
     curl_easy_cleanup(curl);
     std::free(context);
@@ -618,11 +611,7 @@ int VazaCurl::LoginWeb(const char* url, const char* cookieFile, const char* refe
         curl_easy_setopt(curl, CURLOPT_COOKIEJAR, cookieFile);
     }
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, Writer2);
-    ProgressContext* context = nullptr;
-    if (progress != nullptr) {
-        context = NewProgressContext(progress, curl, 0, user);
-        if (context != nullptr) InstallProgress(curl, UrlProgressFunc, context);
-    }
+    ProgressContext* context = InstallUrlProgress(curl, user, progress);
     const CURLcode result = curl_easy_perform(curl);
     curl_easy_cleanup(curl);
     std::free(context);
