@@ -42,6 +42,16 @@ int CountingFreeUrlList(const ClipcoreUrl* list) {
     return gReal->FreeUrlList(list);
 }
 
+// The library's lookup, after which the dialog closes: the list exists when
+// the job sees the close. (A close during one of the lookup's requests ends
+// that request, so whether a list comes back at all would be a race.)
+ClipcoreUrl* LookUpThenClose(void* service, const char* pageUrl, const char* thumbPath,
+                             const ProxyData* proxy, void* user, ProgressCallback progress) {
+    ClipcoreUrl* list = gReal->GetVideoUrl(service, pageUrl, thumbPath, proxy, user, progress);
+    kLoadBreakForClose = true;
+    return list;
+}
+
 bool FailToStart(TaskThread* thread) {
     delete thread;
     return false;
@@ -70,6 +80,7 @@ class LinkLookupTest : public testing::Test {
     }
 
     void TearDown() override {
+        table.GetVideoUrl = gReal->GetVideoUrl;
         SetJobThreadStarter(nullptr);
         kLoadBreakForClose = false;
         jobtest::DestroyWindow(dialog);
@@ -179,11 +190,8 @@ TEST_F(LinkLookupTest, TitleIsMadeSafeForFileNames) {
 }
 
 TEST_F(LinkLookupTest, ClosingDuringLookupSendsOnlyStartAndEndAndFreesTheList) {
-    // The dialog closes while the service is answering.
-    net.Handle(kServiceHost, "/get/", [](const testsupport::RecordedRequest&) {
-        kLoadBreakForClose = true;
-        return FakeResponse::Text(kThreeLinks);
-    });
+    net.Serve(kServiceHost, "/get/", FakeResponse::Text(kThreeLinks));
+    table.GetVideoUrl = LookUpThenClose;
     LookUp();
 
     EXPECT_EQ(Statuses(), (std::vector<int>{0, 2}));
