@@ -2,6 +2,7 @@
 
 #include <wx/arrstr.h>
 #include <wx/tokenzr.h>
+#include <wx/wxcrt.h>
 
 #include <algorithm>
 #include <climits>
@@ -182,7 +183,19 @@ wxString FromUtf8Lenient(const char* text) {
     return lenient;
 }
 
-wxString TaskFileName(const wxString& name, const wxString& type, const wxString& suffix) {
+const char* const kUntitledFileName = "video";
+
+bool IsBlankName(const wxString& name) {
+    for (wxUniChar c : name) {
+        if (c != '.' && !wxIsspace(c)) return false;
+    }
+    return true;
+}
+
+namespace {
+
+// Name, type and suffix run together, shortened to fit as TaskFileName says.
+wxString FitFileName(const wxString& name, const wxString& type, const wxString& suffix) {
     // The name's first bytes are worth more than a long suffix's or type's
     // middle: they say which video the file is.
     constexpr std::size_t kNameKept = 64;
@@ -204,6 +217,25 @@ wxString TaskFileName(const wxString& name, const wxString& type, const wxString
         typeBytes = Utf8Bytes(fileType);
     }
     return HeadWithin(name, kMaxFileNameBytes - typeBytes - suffixBytes) + fileType + fileSuffix;
+}
+
+// The name part of a file name: a file whose name starts with a dot is
+// hidden from the user, who would not find the video.
+wxString VisibleName(const wxString& name) {
+    size_t dots = 0;
+    while (dots < name.length() && name[dots] == '.') ++dots;
+    const wxString visible = name.Mid(dots);
+    return IsBlankName(visible) ? wxString(kUntitledFileName) : visible;
+}
+
+}  // namespace
+
+wxString TaskFileName(const wxString& name, const wxString& type, const wxString& suffix) {
+    const wxString fileName = FitFileName(VisibleName(name), type, suffix);
+    // A name that starts with a long run of blanks may keep nothing else
+    // when it is shortened.
+    if (IsBlankName(fileName)) return FitFileName(kUntitledFileName, type, suffix);
+    return fileName;
 }
 
 wxString TaskOutputPath(const wxString& folder, const wxString& name, const wxString& type,

@@ -19,13 +19,23 @@ wxString FromUtf8Lenient(const char* text);
 // writes its names in UTF-8.
 constexpr std::size_t kMaxFileNameBytes = 255;
 
+// True when `name` holds nothing but blanks and dots (the empty name
+// included): such a name says nothing about the video and, as a file name,
+// is hidden, the folder itself or its parent.
+bool IsBlankName(const wxString& name);
+
+// The name a task's file gets when its own name is blank.
+extern const char* const kUntitledFileName;
+
 // The name of a task's file on disk: name, type (which ends with the task's
-// file number when it has one) and suffix run together. A name that would
-// be longer than kMaxFileNameBytes is made to fit by shortening its parts at
-// whole characters: the name loses its end first. Only when the type and
-// suffix leave the name less than its first 64 bytes does a suffix longer
-// than 32 bytes keep just its first 32, and then the type its end (so its
-// file number stays). The task keeps its name whole everywhere else.
+// file number when it has one) and suffix run together. The name loses its
+// leading dots, so the file is never hidden, and a name that is blank then
+// is kUntitledFileName, so the file always lies inside its folder. A name
+// that would be longer than kMaxFileNameBytes is made to fit by shortening
+// its parts at whole characters: the name loses its end first. Only when the
+// type and suffix leave the name less than its first 64 bytes does a suffix
+// longer than 32 bytes keep just its first 32, and then the type its end (so
+// its file number stays). The task keeps its name whole everywhere else.
 wxString TaskFileName(const wxString& name, const wxString& type, const wxString& suffix);
 // The file a task downloads to: folder (backslashes as slashes), "/" and
 // TaskFileName, trailing blanks removed. The download, the search for a free

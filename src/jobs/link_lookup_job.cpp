@@ -98,6 +98,9 @@ void DoGetVideo(void* user) {
         // name, not a lookup that found nothing.
         wxString title = FromUtf8Lenient(list->title);
         report->title = FilterInValidChar(title);
+        // Blanks and dots name no video: the dialog treats such a title as
+        // one that the filters left empty and asks the user for a name.
+        if (IsBlankName(report->title)) report->title.clear();
         report->imagePath = previewPath;
         for (const ClipcoreUrl* node = list; node != nullptr; node = node->next) {
             report->formats.Add(FromUtf8Lenient(node->format));

@@ -150,6 +150,38 @@ TEST(TaskFileName, FitsTheFileSystemByShorteningAtWholeCharacters) {
     }
 }
 
+TEST(TaskFileName, NamesAVisibleFileInsideTheFolderWhateverTheTitle) {
+    const struct {
+        const char* name;
+        std::string title, type, suffix;
+        std::string expected;
+    } cases[] = {
+        {"a leading dot is dropped", ".hidden clip", "720p", ".mp4", "hidden clip720p.mp4"},
+        {"leading dots are dropped", "...x", "", "", "x"},
+        {"dots inside and at the end stay", "a.b..", "", ".flv", "a.b...flv"},
+        {"only dots", "..", "720p", ".mp4", "video720p.mp4"},
+        {"only dots without type and suffix", "..", "", "", "video"},
+        {"a blank", " ", "", "", "video"},
+        {"a line feed", "\n", "", "", "video"},
+        {"blanks and dots", " . .\t", "", ".mp4", "video.mp4"},
+        {"empty name, type and suffix", "", "", "", "video"},
+        {"empty name keeps its file number", "", "720p(1)", ".mp4", "video720p(1).mp4"},
+        {"a blank name with a suffix of a dot", " ", "", ".", "video."},
+        {"the dot goes before the name is shortened", "." + Repeat("a", 300), "", "",
+         Repeat("a", 255)},
+        {"blanks that the shortening leaves alone", Repeat(" ", 300) + "x", "", "", "video"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const wxString title = wxString::FromUTF8(c.title);
+        const wxString type = wxString::FromUTF8(c.type);
+        const wxString suffix = wxString::FromUTF8(c.suffix);
+        EXPECT_EQ(TaskFileName(title, type, suffix).utf8_string(), c.expected);
+        // The path the download writes names that same file in the folder.
+        EXPECT_EQ(TaskOutputPath("/out", title, type, suffix).utf8_string(), "/out/" + c.expected);
+    }
+}
+
 TEST(TaskOutputPath, JoinsFolderAndTheFittingFileName) {
     const std::string cjk = "\xE7\x94\xBB";
     EXPECT_EQ(TaskOutputPath("C:\\clips\\new", "clip", "720p", ".mp4"),

@@ -5,6 +5,26 @@
 #include <wx/colour.h>
 #include <wx/grid.h>
 
+#include <functional>
+
+// Where one line of a cell's text is drawn, and what of it. A text that
+// fits between the cell's margins is drawn whole, in the cell as asked. A
+// wider one would lose both ends when centred ("64.0KB" read for 864 KB):
+// it is cut at its end, ends in kCellTextEllipsis, and starts at the left
+// margin, so its beginning always shows.
+struct CellTextPlacement {
+    wxString text;
+    wxRect rect;    // the rectangle to draw `text` in
+    int alignment;  // wxALIGN_* flags within `rect`
+};
+
+constexpr int kCellTextMargin = 5;  // the bar's own inset
+extern const char* const kCellTextEllipsis;
+
+// `width` measures a text as the device context draws it.
+CellTextPlacement PlaceCellText(const wxString& text, const wxRect& cell, int alignment,
+                                const std::function<int(const wxString&)>& width);
+
 class PvGridCellRenderer : public wxGridCellStringRenderer {
   public:
     PvGridCellRenderer() = default;

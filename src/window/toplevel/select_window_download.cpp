@@ -200,6 +200,9 @@ void SelectWindowDOWNLOAD::Insert(int row, const wxString& image, const wxString
 
     grid->SetCellAlignment(row, kNameColumn, wxALIGN_LEFT, wxALIGN_CENTRE);
     grid->SetReadOnly(row, kNameColumn);
+    // A name wider than its column ends in an ellipsis, so a cut name never
+    // passes for a whole one.
+    grid->SetCellFitMode(row, kNameColumn, wxGridFitMode::Ellipsize(wxELLIPSIZE_END));
     grid->SetCellValue(row, kNameColumn, nameText);
 
     grid->SetCellAlignment(row, kProcessColumn, wxALIGN_LEFT, wxALIGN_CENTRE);

@@ -268,10 +268,11 @@ void SettingDialog::OnButtonDownload(wxCommandEvent&) {
         return;
     }
     // A typed name goes through the same filter as a title from a page, so
-    // the file stays inside the chosen folder whatever the name says.
+    // the file stays inside the chosen folder whatever the name says; one of
+    // only blanks and dots counts as no name, as it does in the lookup.
     const wxString name = SafeFileNamePart(nameField->GetValue());
     const int selected = formatChoice->GetSelection();
-    if (name.empty() || links.empty() || selected < 0 ||
+    if (IsBlankName(name) || links.empty() || selected < 0 ||
         selected >= static_cast<int>(links.size())) {
         Inform("Please make sure the URL is available and click GetVideo button!",
                GetDialogTitle());

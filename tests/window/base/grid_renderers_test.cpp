@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <wx/dcmemory.h>
+#include <wx/settings.h>
 
 #include <algorithm>
 #include <climits>
@@ -131,6 +132,103 @@ TEST_F(RendererTest, PercentSitsCentredAtTheTopAndStatusCentredAtTheBottom) {
     EXPECT_NEAR(centre, status.x + status.width / 2, 3);
     EXPECT_GE(status.GetBottom(), 54) << "at the bottom";
     EXPECT_GT(status.width, 2 * percent.width) << "'Downloading' is wider than '42%'";
+}
+
+// Every character 7 pixels wide, so that what fits can be counted.
+int SevenEach(const wxString& text) { return 7 * static_cast<int>(text.length()); }
+
+TEST(PlaceCellText, AWideTextStartsAtTheLeftMarginAndEndsInAnEllipsis) {
+    const wxString progress = "864.0KB / 5.7MB, 384.0KB/s, 13 seconds remaining";  // 336 px
+    const int centreBottom = wxALIGN_CENTRE_HORIZONTAL | wxALIGN_BOTTOM;
+    const int centreTop = wxALIGN_CENTRE_HORIZONTAL | wxALIGN_TOP;
+    const struct {
+        const char* name;
+        wxString text;
+        wxRect cell;
+        int alignment;
+        wxString shown;
+        wxRect rect;
+        int shownAlignment;
+    } cases[] = {
+        {"a short text keeps its place", "42%", wxRect(10, 0, 318, 50), centreTop, "42%",
+         wxRect(10, 0, 318, 50), centreTop},
+        {"a text as wide as the room between the margins", wxString('x', 44),
+         wxRect(10, 0, 318, 50), centreBottom, wxString('x', 44), wxRect(10, 0, 318, 50),
+         centreBottom},
+        {"one character more", wxString('x', 45), wxRect(10, 0, 318, 50), centreBottom,
+         wxString('x', 41) + "...", wxRect(15, 0, 308, 50), wxALIGN_LEFT | wxALIGN_BOTTOM},
+        {"the progress text", progress, wxRect(10, 0, 318, 50), centreBottom,
+         "864.0KB / 5.7MB, 384.0KB/s, 13 seconds re...", wxRect(15, 0, 308, 50),
+         wxALIGN_LEFT | wxALIGN_BOTTOM},
+        {"no blank before the ellipsis", progress, wxRect(0, 20, 306, 50), centreBottom,
+         "864.0KB / 5.7MB, 384.0KB/s, 13 seconds...", wxRect(5, 20, 296, 50),
+         wxALIGN_LEFT | wxALIGN_BOTTOM},
+        {"the vertical place stays", progress, wxRect(0, 0, 100, 50), centreTop, "864.0KB /...",
+         wxRect(5, 0, 90, 50), wxALIGN_LEFT | wxALIGN_TOP},
+        {"no room even for the ellipsis", progress, wxRect(0, 0, 30, 50), centreBottom, "",
+         wxRect(5, 0, 20, 50), wxALIGN_LEFT | wxALIGN_BOTTOM},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const CellTextPlacement placed = PlaceCellText(c.text, c.cell, c.alignment, SevenEach);
+        EXPECT_EQ(placed.text, c.shown);
+        EXPECT_EQ(placed.rect, c.rect);
+        EXPECT_EQ(placed.alignment, c.shownAlignment);
+    }
+}
+
+// The progress text of an everyday download is wider than the Process
+// column's 318 pixels: the user must read how much is done.
+TEST_F(RendererTest, AProgressTextWiderThanItsCellShowsItsBeginningAndEndsInAnEllipsis) {
+    const wxString text = "864.0KB / 5.7MB, 384.0KB/s, 13 seconds remaining";
+    const wxRect cell(318, 0, 318, 50);
+    const wxSize canvas(3 * 318, 50);
+    wxBitmap scratch(1, 1);
+    wxMemoryDC measuring(scratch);
+    measuring.SetFont(wxSystemSettings::GetFont(wxSYS_DEFAULT_GUI_FONT));
+    const auto width = [&measuring](const wxString& s) { return measuring.GetTextExtent(s).x; };
+    ASSERT_GT(width(text), cell.width) << "the text must not fit for this test";
+
+    const CellTextPlacement placed =
+        PlaceCellText(text, cell, wxALIGN_CENTRE_HORIZONTAL | wxALIGN_BOTTOM, width);
+    EXPECT_TRUE(placed.text.StartsWith("864.0KB")) << placed.text;
+    EXPECT_TRUE(placed.text.EndsWith(kCellTextEllipsis)) << placed.text;
+    EXPECT_LE(width(placed.text), cell.width - 2 * kCellTextMargin) << placed.text;
+
+    auto* renderer = new PvGridCellRenderer;
+    renderer->percent = 15;
+    renderer->SetDrawProcess(text);
+    const wxImage drawn = Render(*renderer, cell, canvas);
+    renderer->DecRef();
+
+    // Below the bar (which ends at y 32), the status text: inside the cell's
+    // margins, starting at the left one.
+    const wxRect band(0, 33, canvas.x, 17);
+    const wxRect status = Box(drawn, band, IsDark);
+    ASSERT_FALSE(status.IsEmpty()) << "no status drawn";
+    EXPECT_GE(status.x, cell.x + kCellTextMargin);
+    EXPECT_LE(status.x, cell.x + kCellTextMargin + 2);
+    EXPECT_LE(status.GetRight(), cell.GetRight() - kCellTextMargin);
+
+    // And it is that text, drawn where the placement says.
+    wxBitmap expected(canvas.x, canvas.y, 24);
+    {
+        wxMemoryDC dc(expected);
+        dc.SetBackground(wxBrush(kCell));
+        dc.Clear();
+        dc.SetFont(wxSystemSettings::GetFont(wxSYS_DEFAULT_GUI_FONT));
+        dc.SetTextForeground(*wxBLACK);
+        dc.SetBackgroundMode(wxBRUSHSTYLE_TRANSPARENT);
+        dc.DrawLabel(placed.text, placed.rect, placed.alignment);
+    }
+    const wxImage reference = expected.ConvertToImage();
+    int differing = 0;
+    for (int y = band.y; y <= band.GetBottom(); ++y) {
+        for (int x = band.x; x <= band.GetRight(); ++x) {
+            if (!Near(PixelAt(drawn, x, y), PixelAt(reference, x, y), 24)) ++differing;
+        }
+    }
+    EXPECT_EQ(differing, 0);
 }
 
 struct PreviewCase {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <wx/animate.h>
 #include <wx/choice.h>
+#include <wx/dir.h>
 #include <wx/mstream.h>
 #include <wx/textctrl.h>
 
@@ -215,17 +216,32 @@ TEST_F(RequestRoad, ARequestGoesFromToolbarNewToAFinishedFileAndComesBackNextSta
     EXPECT_EQ(kConfig->GetLastOutputDir(), out.path());
 }
 
-TEST_F(RequestRoad, ATitleTooLongForAFileNameStillDownloadsToAFileThatFits) {
-    // 88 CJK characters: 264 bytes of name alone, more than a file name takes.
-    std::string title;
-    for (int i = 0; i < 88; ++i) title += "\xE7\x94\xBB";
-    ServeWatchPageTitled(title);
+std::string Repeat(const std::string& unit, int times) {
+    std::string out;
+    for (int i = 0; i < times; ++i) out += unit;
+    return out;
+}
+
+struct TitleCase {
+    const char* name;
+    std::string title;     // as the page gives it, UTF-8
+    std::string files[2];  // the files of the first and the second task of that title
+};
+
+void PrintTo(const TitleCase& c, std::ostream* os) { *os << c.name; }
+
+class TitleRoad : public RequestRoad, public testing::WithParamInterface<TitleCase> {};
+
+// Two tasks of one title, each through the real dialog to a finished file:
+// the second must find its own number although both names are changed on
+// disk. The task keeps its title everywhere but in its file's name.
+TEST_P(TitleRoad, ATitleDownloadsToAVisibleFileThatFitsAndTheTaskKeepsIt) {
+    const TitleCase& c = GetParam();
+    ServeWatchPageTitled(c.title);
     MainFrameZARODIVORUZAZ* frame = run.Start();
     ASSERT_NE(frame, nullptr);
     SelectWindowDOWNLOAD* window = frame->GetTaskWindow();
 
-    // A second task of the same name must find its own number although both
-    // names are shortened.
     for (int row = 0; row < 2; ++row) {
         SCOPED_TRACE(row);
         AddTaskThroughTheWindows(frame);
@@ -239,28 +255,49 @@ TEST_F(RequestRoad, ATitleTooLongForAFileNameStillDownloadsToAFileThatFits) {
         ASSERT_EQ(apptest::ProgressText(window, row), "Finished");
     }
 
-    const wxString name = wxString::FromUTF8(title);
+    const wxString name = wxString::FromUTF8(c.title);
     const wxString types[] = {"1280x720 mp4", "1280x720 mp4(1)"};
-    // What of the name fits beside the type and ".mp4" in 255 bytes.
-    const size_t keptCharacters[] = {(255 - 16) / 3, (255 - 19) / 3};
     const std::vector<VideoInfo> stored = apptest::StoredTasks(run.configFile());
     ASSERT_EQ(stored.size(), 2u);
     for (int row = 0; row < 2; ++row) {
         SCOPED_TRACE(row);
-        // The task keeps the whole name; only its file's name is shortened.
         EXPECT_EQ(window->GetRows()[row]->name, name);
         EXPECT_EQ(window->GetRows()[row]->type, types[row]);
         EXPECT_EQ(window->GetGrid()->GetCellValue(row, kNameColumn), name + types[row]);
         EXPECT_EQ(stored[row].Name, name);
         EXPECT_EQ(stored[row].Process, "100:Finished");
 
-        const wxString file = TaskFileName(name, types[row], ".mp4");
-        EXPECT_LE(file.utf8_string().size(), kMaxFileNameBytes);
-        EXPECT_EQ(file.BeforeFirst('1'), name.Left(keptCharacters[row]));
-        EXPECT_EQ(apptest::ReadFile(out.path() + "/" + file),
-                  testsupport::GeneratedBody(0, kVideoSize));
+        EXPECT_LE(c.files[row].size(), kMaxFileNameBytes);
+        // Compared whole, but not printed: the body is megabytes long.
+        EXPECT_TRUE(apptest::ReadFile(out.path() + "/" + wxString::FromUTF8(c.files[row])) ==
+                    testsupport::GeneratedBody(0, kVideoSize))
+            << "no such file, or another body: " << c.files[row];
+    }
+    // Nothing else, and nothing hidden, in the folder.
+    wxArrayString inFolder;
+    wxDir::GetAllFiles(out.path(), &inFolder, wxEmptyString, wxDIR_FILES | wxDIR_HIDDEN);
+    EXPECT_EQ(inFolder.size(), 2u);
+    for (const wxString& file : inFolder) {
+        EXPECT_FALSE(file.AfterLast('/').StartsWith(".")) << file.utf8_string();
     }
     EXPECT_EQ(apptest::ReadFile(FileUtil::GetLogFilePath()).find("Fail"), std::string::npos);
 }
+
+const std::string kCjk = "\xE7\x94\xBB";  // 3 bytes in UTF-8
+
+INSTANTIATE_TEST_SUITE_P(
+    Titles, TitleRoad,
+    testing::Values(
+        // 88 CJK characters: 264 bytes of name alone, more than a file name
+        // takes; what fits beside the type and ".mp4" in 255 bytes stays.
+        TitleCase{"TooLongForAFileName",
+                  Repeat(kCjk, 88),
+                  {Repeat(kCjk, (255 - 16) / 3) + "1280x720 mp4.mp4",
+                   Repeat(kCjk, (255 - 19) / 3) + "1280x720 mp4(1).mp4"}},
+        // A file whose name starts with a dot would be hidden.
+        TitleCase{"StartingWithADot",
+                  ".hidden clip",
+                  {"hidden clip1280x720 mp4.mp4", "hidden clip1280x720 mp4(1).mp4"}}),
+    [](const testing::TestParamInfo<TitleCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

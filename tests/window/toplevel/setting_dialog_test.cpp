@@ -208,6 +208,36 @@ TEST_F(NewTaskDialog, LookupThatFindsNothingSaysSoAndLeavesEverythingEmpty) {
     EXPECT_TRUE(observer.tasks.empty());
 }
 
+// A page title that names nothing (the library removes "?" from titles, so
+// "???" comes out empty) ends as a lookup that found no title: the dialog
+// says so, leaves the name to the user and refuses to download without one.
+// The links it found stay offered.
+TEST_F(NewTaskDialog, ATitleOfOnlyBlanksAndDotsEndsLikeATitleThatFiltersToNothing) {
+    const std::string fixtureTitle = "<title>Cats: the movie? Part 1 - YouTube</title>";
+    for (const char* title : {"???", "..", " . ", ".\t."}) {
+        SCOPED_TRACE(title);
+        std::string page = WatchPage();
+        page.replace(page.find(fixtureTitle), fixtureTitle.size(),
+                     std::string("<title>") + title + " - YouTube</title>");
+        net.ServePath("www.youtube.com", "/watch", FakeResponse::Text(page));
+        SettingDialog* d = MakeDialog();
+        SeenMessage seen;
+        bool ended = false;
+        wxTEST_DIALOG(ended = LookUp(kWatchAddress), ExpectMessage(wxID_OK, &seen));
+        ASSERT_TRUE(ended);
+        EXPECT_EQ(seen.text,
+                  "Please make sure the network is connected and the URL is available, try again!");
+        EXPECT_TRUE(d->GetNameField()->GetValue().empty());
+        EXPECT_GE(d->GetFormatChoice()->GetCount(), 2u);
+
+        SeenMessage click;
+        wxTEST_DIALOG(ClickButton(d->GetDownloadButton()), ExpectMessage(wxID_OK, &click));
+        EXPECT_EQ(click.text, "Please make sure the URL is available and click GetVideo button!");
+        EXPECT_TRUE(observer.tasks.empty());
+        dialog.reset();
+    }
+}
+
 // What download says for each missing entry, checked in the dialog's order.
 TEST_F(NewTaskDialog, DownloadAsksForWhatIsMissingFirstAddressThenLookupThenFolder) {
     SettingDialog* d = MakeDialog();
@@ -225,6 +255,10 @@ TEST_F(NewTaskDialog, DownloadAsksForWhatIsMissingFirstAddressThenLookupThenFold
              ASSERT_TRUE(LookUp(kWatchAddress));
              d->GetNameField()->SetValue("");
          },
+         "Please make sure the URL is available and click GetVideo button!"},
+        {"a name of only dots", [d] { d->GetNameField()->SetValue(".."); },
+         "Please make sure the URL is available and click GetVideo button!"},
+        {"a name of only blanks and dots", [d] { d->GetNameField()->SetValue(" . "); },
          "Please make sure the URL is available and click GetVideo button!"},
         {"no folder",
          [d] {
@@ -329,10 +363,11 @@ TEST_F(NewTaskDialog, TypedNameLandsInsideTheChosenFolder) {
     const struct {
         wxString typed;
         wxString name;
+        wxString file;  // the task keeps its name; its file is never hidden
     } cases[] = {
-        {"../x", ".._x"},
-        {"a/b", "a_b"},
-        {wxString("c") + wxUniChar(0x01) + "d" + wxUniChar(0xFFFF), "cd"},
+        {"../x", ".._x", "_x"},
+        {"a/b", "a_b", "a_b"},
+        {wxString("c") + wxUniChar(0x01) + "d" + wxUniChar(0xFFFF), "cd", "cd"},
     };
     SelectWindowDOWNLOAD* window = frame->GetTaskWindow();
     std::vector<std::string> expected;
@@ -370,7 +405,7 @@ TEST_F(NewTaskDialog, TypedNameLandsInsideTheChosenFolder) {
         EXPECT_TRUE(testsupport::WaitFor(
             [&] { return apptest::ProgressText(window, row) == "Finished"; }, 30000))
             << apptest::ProgressText(window, row);
-        expected.push_back((c.name + "1280x720 mp4.mp4").utf8_string());
+        expected.push_back((c.file + "1280x720 mp4.mp4").utf8_string());
     }
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(FolderNames(folder), expected);

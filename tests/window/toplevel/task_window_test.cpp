@@ -3,6 +3,7 @@
 // dialog that ends without a task.
 #include <gtest/gtest.h>
 #include <wx/filename.h>
+#include <wx/translation.h>
 
 #include <functional>
 #include <string>
@@ -156,6 +157,116 @@ TEST_F(TaskWindow, EachCellStateShowsItsTextBarAndIcon) {
     // The neighbours are untouched.
     EXPECT_EQ(apptest::ProgressPercent(window, 0), 10);
     EXPECT_EQ(apptest::ProgressPercent(window, 2), 10);
+}
+
+bool IsText(const wxColour& c) { return c.Red() + c.Green() + c.Blue() < 384; }
+
+// The box of the text pixels of `image` inside `area`.
+wxRect TextBox(const wxImage& image, const wxRect& area) {
+    wxRect box;
+    for (int y = area.y; y <= area.GetBottom(); ++y) {
+        for (int x = area.x; x <= area.GetRight(); ++x) {
+            const wxColour c(image.GetRed(x, y), image.GetGreen(x, y), image.GetBlue(x, y));
+            if (IsText(c)) box = box.IsEmpty() ? wxRect(x, y, 1, 1) : box.Union(wxRect(x, y, 1, 1));
+        }
+    }
+    return box;
+}
+
+// How many dots end the text in `area`: each a mark of at most 3 x 3
+// pixels standing alone, counted from the right.
+int TrailingDots(const wxImage& image, const wxRect& area) {
+    int dots = 0;
+    int x = area.GetRight();
+    while (x >= area.x) {
+        const auto columnBox = [&](int at) {
+            return TextBox(image, wxRect(at, area.y, 1, area.height));
+        };
+        if (columnBox(x).IsEmpty()) {
+            --x;
+            continue;
+        }
+        wxRect mark = columnBox(x);
+        int left = x;
+        while (left - 1 >= area.x && !columnBox(left - 1).IsEmpty()) mark.Union(columnBox(--left));
+        if (mark.width > 3 || mark.height > 3) break;
+        ++dots;
+        x = left - 1;
+    }
+    return dots;
+}
+
+// Translates through the shipped German catalog while it lives.
+class GermanTexts {
+  public:
+    GermanTexts() {
+        wxFileTranslationsLoader::AddCatalogLookupPathPrefix(wxString(CLIP_TEST_STAGE_DIR) +
+                                                             "/Themes");
+        auto* german = new wxTranslations;
+        german->SetLanguage("de");
+        german->AddCatalog("language");
+        wxTranslations::Set(german);
+    }
+    ~GermanTexts() { wxTranslations::Set(nullptr); }
+};
+
+// The Name column is 180 pixels wide and the Process column 318: a text
+// wider than its cell must show its beginning and end in an ellipsis, so
+// that a cut text never passes for a whole one; one that fits keeps its
+// place. The texts are as the user sees them, in German too.
+TEST_F(TaskWindow, AGridTextWiderThanItsCellShowsItsBeginningAndEndsInAnEllipsis) {
+    ASSERT_EQ(wxTranslations::Get(), nullptr) << "the test sets its own catalog";
+    const wxString longName = "Lecture 3 Fourier series and the heat equation ";
+    window->AppendTask(apptest::SavedTask(longName, "", out.path()), kDownloadPause);
+    const int nameRow = 3;
+    DownloadUserData* record = window->GetRows()[1];
+
+    enum class Shown { kCut, kWholeAndCentred };
+    struct TextCase {
+        const char* name;
+        int row, col;
+        std::function<void()> show;
+        const char* expected;  // the text behind the cell
+        Shown shown;
+    };
+    const std::vector<TextCase> cases = {
+        {"a long name", nameRow, kNameColumn, [] {}, nullptr, Shown::kCut},
+        {"an everyday progress text", 1, kProcessColumn,
+         [&] {
+             Refresh(record, KbGridCellRenderCommandEvent::kProgress,
+                     "864.0KB / 5.7MB, 384.0KB/s, 13 seconds remaining", 14);
+         },
+         "864.0KB / 5.7MB, 384.0KB/s, 13 seconds remaining", Shown::kCut},
+        {"a short progress text", 1, kProcessColumn,
+         [&] { Refresh(record, KbGridCellRenderCommandEvent::kProgress, "1.0MB / 2.4MB", 41); },
+         "1.0MB / 2.4MB", Shown::kWholeAndCentred},
+        {"the German analysing text", 1, kProcessColumn,
+         [&] {
+             GermanTexts german;
+             Refresh(record, KbGridCellRenderCommandEvent::kAnalysing, "", 0);
+         },
+         "Wird analysiert...", Shown::kWholeAndCentred},
+    };
+    for (const TextCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.show();
+        if (c.expected != nullptr) {
+            EXPECT_EQ(apptest::ProgressText(window, c.row), wxString::FromUTF8(c.expected));
+        }
+        const wxImage cell = DrawCell(grid, c.row, c.col);
+        // The Process cell's status text lies below its bar.
+        const int top = c.col == kProcessColumn ? 33 : 0;
+        const wxRect area(0, top, cell.GetWidth(), cell.GetHeight() - top);
+        const wxRect text = TextBox(cell, area);
+        ASSERT_FALSE(text.IsEmpty()) << "no text drawn";
+        if (c.shown == Shown::kCut) {
+            EXPECT_LE(text.x, 6) << "the text starts at the left";
+            EXPECT_LT(text.GetRight(), cell.GetWidth() - 1) << "nothing reaches the edge";
+            EXPECT_EQ(TrailingDots(cell, area), 3) << "the text ends in an ellipsis";
+        } else {
+            EXPECT_NEAR(text.x + text.width / 2, cell.GetWidth() / 2, 3) << "centred";
+        }
+    }
 }
 
 TEST_F(TaskWindow, RefreshFollowsTheRecordsRowAndIgnoresARemovedTask) {

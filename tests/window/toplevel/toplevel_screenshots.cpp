@@ -1,6 +1,7 @@
 // Takes the screenshots of the main window with three tasks (downloading,
-// paused, finished) and of the New Task dialog after a lookup into a folder
-// (docs/ in the tree):
+// paused, finished), of the New Task dialog after a lookup into a folder and
+// of the task grid with a download whose progress text is wider than its
+// cell (docs/ in the tree):
 //
 //   scripts/with-session.sh sh -c 'openbox & sleep 1; build-x/tests/toplevel_screenshots docs'
 //
@@ -102,6 +103,12 @@ int Run(const wxString& folder) {
     FakeResponse slow = FakeResponse::Generated(8u * 1024 * 1024);
     slow.bytesPerSecond = 1280 * 1024;
     net.ServePath("media.fixture.example", "/slow", slow);
+    // 12 MiB that stop coming after the first one, so that the progress
+    // text holds still at "1.0MB / 12.0MB, <rate>, <time> remaining".
+    FakeResponse stalling = FakeResponse::Generated(12u * 1024 * 1024);
+    stalling.bytesPerSecond = 512 * 1024;
+    stalling.stallAfterBytes = 1024 * 1024;
+    net.ServePath("media.fixture.example", "/stalling", stalling);
 
     apptest::ProgramRun run;
     apptest::TempDir scratch;
@@ -184,6 +191,38 @@ int Run(const wxString& folder) {
     wxCommandEvent newTask(wxEVT_MENU, 2013);
     window->GetEventHandler()->ProcessEvent(newTask);
     if (!script.Failure().empty()) std::printf("%s\n", script.Failure().c_str());
+
+    // A fourth task whose progress text is too wide for the Process column.
+    VideoInfo wide =
+        StoredTask("Harbour timelapse ", "1280x720 mp4", "", videos.path(), previews + "/1.jpeg");
+    wide.Url = "http://media.fixture.example/stalling";
+    kConfig->SetLastVideoInfo(wide);
+    fields.Clear();
+    for (const wxString& f : {wide.Website, wide.Url, wide.Name, wide.Image, wide.Process,
+                              wide.Output, wide.Type, wide.Suffix, kDownloading}) {
+        fields.Add(f);
+    }
+    window->Append(fields);
+    window->GetGrid()->ClearSelection();
+    const bool held = testsupport::WaitFor(
+        [window] {
+            const wxString text = apptest::ProgressText(window, 3);
+            return text.StartsWith("1.0MB / 12.0MB, ") && text.EndsWith(" remaining");
+        },
+        30000);
+    if (!held) {
+        std::printf("progress text: %s\n", apptest::ProgressText(window, 3).utf8_string().c_str());
+    }
+    testsupport::Settle(300);
+    GmGrid* grid = window->GetGrid();
+    const wxRect shown(grid->GetScreenPosition(),
+                       wxSize(grid->GetRowLabelSize() + 45 + 65 + 180 + 318 + 2,
+                              grid->GetColLabelSize() + 4 * 50 + 2));
+    const wxString file = folder + "/progress-text-ellipsis.png";
+    const bool saved = held && apptest::GrabScreen(shown).SaveFile(file, wxBITMAP_TYPE_PNG);
+    std::printf("%s %s (%dx%d)\n", saved ? "wrote" : "could not write", file.utf8_string().c_str(),
+                shown.width, shown.height);
+    ok = saved && ok;
 
     kConvertBreakForClose.store(true);
     return ok && script.Failure().empty() ? 0 : 1;
