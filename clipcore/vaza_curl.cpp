@@ -59,13 +59,11 @@ int AskHook(const ProgressContext& context, double done, double total) {
     return ApplyHookAnswer(context.handle, context.callback(context.user, done, total, 0));
 }
 
-ProgressContext* NewProgressContext(ProgressCallback callback, CURL* handle, double offset,
-                                    void* user) {
+ProgressContext* NewProgressContext(ProgressCallback callback, CURL* handle, void* user) {
     auto* context = static_cast<ProgressContext*>(std::calloc(1, sizeof(ProgressContext)));
     if (context != nullptr) {
         context->callback = callback;
         context->handle = handle;
-        context->offset = offset;
         context->user = user;
     }
     return context;
@@ -82,7 +80,7 @@ void InstallProgress(CURL* handle, curl_xferinfo_callback hook, ProgressContext*
 // free after the transfer (null without a hook).
 ProgressContext* InstallUrlProgress(CURL* handle, void* user, ProgressCallback progress) {
     if (progress == nullptr) return nullptr;
-    ProgressContext* context = NewProgressContext(progress, handle, 0, user);
+    ProgressContext* context = NewProgressContext(progress, handle, user);
     if (context != nullptr) InstallProgress(handle, UrlProgressFunc, context);
     return context;
 }
@@ -443,19 +441,7 @@ int UrlProgressFunc(void* context, curl_off_t expected, curl_off_t received, cur
                     curl_off_t) {
     auto* progress = static_cast<ProgressContext*>(context);
     if (progress == nullptr || progress->callback == nullptr) return 0;
-    return AskHook(*progress, static_cast<double>(received) + progress->offset,
-                   static_cast<double>(expected) + progress->offset);
-}
-
-int MyProgressFunc(void* context, curl_off_t expected, curl_off_t received, curl_off_t,
-                   curl_off_t) {
-    auto* progress = static_cast<ProgressContext*>(context);
-    if (progress == nullptr || progress->callback == nullptr) return 0;
-    const double done = static_cast<double>(received) + progress->offset;
-    // An unknown size stays 0 rather than becoming the offset, which would
-    // look like a finished file.
-    const double total = expected > 0 ? static_cast<double>(expected) + progress->offset : 0;
-    return AskHook(*progress, done, total);
+    return AskHook(*progress, static_cast<double>(received), static_cast<double>(expected));
 }
 
 int PauseDownload(CURL* handle) {

@@ -23,13 +23,10 @@ extern const char* const kDefaultUserAgent;
 // whose answer was not 200, and of a failed form post.
 constexpr int kVazaCurlFailed = 84;
 
-// What a transfer hands to its progress hook. `offset` is the number of bytes
-// that were already in the file of a resumed download (0 otherwise); it is
-// added to libcurl's figures before the caller's hook sees them.
+// What a page fetch, a probe or a post hands to its progress hook.
 struct ProgressContext {
     ProgressCallback callback;
     CURL* handle;
-    double offset;
     void* user;
 };
 
@@ -38,16 +35,12 @@ struct ProgressContext {
 size_t Writer(char* data, size_t size, size_t count, void* out);
 size_t Writer2(char* data, size_t size, size_t count, void* ignored);
 
-// Progress hooks (libcurl's transfer-info signature; `context` is a
-// ProgressContext*). Both call the caller's hook with (user, received+offset,
-// expected+offset, 0) and act on its answer: -1 aborts the transfer, -2
-// pauses receiving, 1 continues a paused transfer, anything else goes on.
-// While the size is unknown (expected 0) MyProgressFunc reports a total of 0
-// instead of the offset.
+// Progress hook (libcurl's transfer-info signature; `context` is a
+// ProgressContext*). Calls the caller's hook with (user, received, expected,
+// 0) and acts on its answer: -1 aborts the transfer, -2 pauses receiving, 1
+// continues a paused transfer, anything else goes on.
 int UrlProgressFunc(void* context, curl_off_t expected, curl_off_t received,
                     curl_off_t uploadExpected, curl_off_t uploadSent);
-int MyProgressFunc(void* context, curl_off_t expected, curl_off_t received,
-                   curl_off_t uploadExpected, curl_off_t uploadSent);
 
 // Pause or continue receiving on a running transfer (both return 0);
 // StopDownload returns -1, the hook answer that aborts.
