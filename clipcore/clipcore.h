@@ -60,10 +60,12 @@ typedef struct ClipcoreUrl {
  *  - A piece (206) that ends before the whole file is followed by a request
  *    for the rest, and so on until the file is whole; the reports of these
  *    requests go on with the same total. A completed download's last call is
- *    (size, size); done equals a non-zero total only then.
+ *    (size, size), made once the file is closed with every byte in it;
+ *    done equals a non-zero total only then, and only when the result is 0.
  *  - A whole answer (200) to a range request over a partial file is written
  *    beside the file and takes its place once it holds at least as many
- *    bytes; until then the reports stay at the old size.
+ *    bytes; until then the reports stay at the old size (with a total of 0
+ *    while an answer exactly as long as the file is still beside it).
  *  - A whole answer without a length (chunked, or ended by close) and no
  *    earlier piece's total: total 0 to the end; only the result tells that
  *    it completed.
@@ -113,11 +115,12 @@ typedef struct DownloadService {
 /* Result codes of DownloadVideo. 0 only when the file holds the whole file:
  * the size the server announced, or, where it announced none, a whole answer
  * that completed. 2 when the transfer failed or was aborted, when a write
- * failed, when an answer is refused (an error status, a piece that does not
- * continue the file or belongs to a file of another size, a whole answer
- * announced shorter than the bytes already in the file, or one without a
- * length that ends before it has as many), and when a follow-up request
- * brings no new byte. The bytes already in the file stay on every failure,
+ * failed, when an answer is refused (an error status, a success other than
+ * 200 and 206 such as 204, a piece that does not continue the file, whose
+ * body is framed to another length than its range or that belongs to a file
+ * of another size, a whole answer announced shorter than the bytes already
+ * in the file, or one without a length that ends before it has as many), and
+ * when a follow-up request brings no new byte. The bytes already in the file stay on every failure,
  * unless a whole answer had replaced them with at least as many of its own.
  * 4 when the file cannot be opened (nothing is sent). */
 enum {

@@ -43,41 +43,46 @@ ContentRange ParseContentRange(const std::string& value) {
 
 // A 206 is appended only where it continues the file, and only as a piece of
 // the file begun: a piece that ends early is followed by a request for the
-// rest.
+// rest. A body framed to another length than its range is not the piece it
+// claims to be.
 bool AcceptPiece(DownloadState& state) {
     const ContentRange range = ParseContentRange(state.contentRange);
     if (range.first < 0 || static_cast<uint64_t>(range.first) != state.onDisk) return false;
     if (range.last < range.first) return false;
     if (range.total >= 0 && range.last >= range.total) return false;
+    const uint64_t length = static_cast<uint64_t>(range.last - range.first) + 1;
+    if (!state.chunked && state.contentLength >= 0 &&
+        static_cast<uint64_t>(state.contentLength) != length)
+        return false;
     // Without a total ("/*") the piece's end is all that is known of the size.
     const uint64_t whole = range.total >= 0 ? static_cast<uint64_t>(range.total)
                                             : static_cast<uint64_t>(range.last) + 1;
     if (state.wholeSize != 0 && whole != state.wholeSize) return false;
     state.wholeSize = whole;
-    state.answerLimit = static_cast<uint64_t>(range.last - range.first) + 1;
+    state.answerLimit = length;
     state.accepted = true;
     return true;
 }
 
-// Any other 2xx is the whole file (the server ignored the range, or none was
-// asked for). Over a partial file it may be a page instead (an expired link,
-// a login): one announced shorter than the bytes already there is refused;
-// one longer or of unknown length is written beside the file and takes its
-// place only once it holds at least as many bytes, so that neither a page of
+// A 200 is the whole file (the server ignored the range, or none was asked
+// for). Over a partial file it may be a page instead (an expired link, a
+// login): one announced shorter than the bytes already there is refused; one
+// longer or of unknown length is written beside the file and takes its place
+// only once it holds at least as many bytes, so that neither a page of
 // unknown length nor a body that breaks off early can cost the file a byte.
+// Nothing of a refused answer is kept, its length included.
 bool AcceptWholeFile(DownloadState& state) {
     const long long length = state.chunked ? -1 : state.contentLength;
     if (length >= 0) {
         if (static_cast<uint64_t>(length) < state.onDisk) return false;
         if (state.wholeSize != 0 && static_cast<uint64_t>(length) != state.wholeSize) return false;
-        state.wholeSize = static_cast<uint64_t>(length);
     }
     if (state.onDisk > 0) {
-        // Only a plain 200 may stand for the file; at most one replacement.
-        if (state.status != 200 || state.replacement) return false;
+        if (state.replacement) return false;  // at most one replacement
         state.replacement = ReplacementFile::Create(state.path);
         if (!state.replacement) return false;
     }
+    if (length >= 0) state.wholeSize = static_cast<uint64_t>(length);
     if (state.wholeSize != 0) state.answerLimit = state.wholeSize;
     state.accepted = true;
     return true;
@@ -91,17 +96,14 @@ bool JudgeAnswer(DownloadState& state) {
     if (status >= 300 && status < 400)
         return true;  // a redirect being followed; its body is discarded
     if (status == 206) return AcceptPiece(state);
-    if (status >= 200 && status < 300) return AcceptWholeFile(state);
+    // Any other success (204 No Content, 203 from a transforming proxy, ...)
+    // is not the file itself.
+    if (status == 200) return AcceptWholeFile(state);
     if (status == 416 && state.rangeRequested) {
         const ContentRange range = ParseContentRange(state.contentRange);
         if (range.total >= 0 && static_cast<uint64_t>(range.total) == state.onDisk &&
-            (state.wholeSize == 0 || state.wholeSize == state.onDisk)) {
+            (state.wholeSize == 0 || state.wholeSize == state.onDisk))
             state.complete = true;
-            if (state.hook != nullptr) {
-                const double size = static_cast<double>(state.onDisk);
-                state.hook(state.user, size, size, 0);
-            }
-        }
         return false;  // nothing of this answer belongs in the file
     }
     return false;  // an error answer: write nothing
@@ -128,6 +130,7 @@ void BeginRequest(DownloadState& state) {
     state.accepted = false;
     state.answerBytes = 0;
     state.answerLimit = UINT64_MAX;
+    state.answerEnded = false;
     state.pauseApplied = false;
 }
 
@@ -177,5 +180,14 @@ bool TakeBody(DownloadState& state, const char* data, size_t length) {
         state.answerBytes += take;
         state.onDisk += take;
     }
-    return take == length;
+    if (take != length) return false;
+    // A body framed by its length ends here by itself. A chunked one, or one
+    // ended by close, would still wait for its end mark, which a server may
+    // hold back for as long as the stall time-out: there is nothing left to
+    // wait for.
+    if (state.answerBytes == state.answerLimit && (state.chunked || state.contentLength < 0)) {
+        state.answerEnded = true;
+        return false;
+    }
+    return true;
 }

@@ -44,6 +44,9 @@ struct DownloadState {
     bool accepted = false;
     uint64_t answerBytes = 0;           // its body bytes so far
     uint64_t answerLimit = UINT64_MAX;  // the body bytes it may bring
+    // It has brought every byte it announced, and the transfer was stopped
+    // there rather than wait for the end of a body without a length.
+    bool answerEnded = false;
     // A whole file sent over a partial one, until it holds as many bytes.
     std::unique_ptr<ReplacementFile> replacement;
     bool complete = false;  // 416 confirmed the file already holds everything
@@ -62,8 +65,9 @@ bool ReplacementPending(const DownloadState& state);
 bool ReadHeaderLine(DownloadState& state, const char* data, size_t length);
 
 // Hands body bytes to the file of an accepted answer (a redirect's body is
-// dropped). False when they cannot all be taken: a write failed, or the
-// bytes run past what the answer announced.
+// dropped). False when the transfer must stop: a write failed, the bytes run
+// past what the answer announced, or the answer has brought all it announced
+// (answerEnded).
 bool TakeBody(DownloadState& state, const char* data, size_t length);
 
 #endif  // CLIPCORE_DOWNLOAD_STATE_H

@@ -106,11 +106,21 @@ size_t DownloadWrite(char* data, size_t size, size_t count, void* userdata) {
 // The download's transfer-info hook. libcurl calls it about once a second or
 // more often in every state of every request: connecting, the proxy's
 // handshake, waiting for the answer, a stalled or unsized body. The hook
-// hears of the bytes in the file and of the whole file's size once an answer
-// announced it.
+// hears of the bytes in the file and of the whole file's size once an
+// accepted answer announced it. It never hears done == total from here: the
+// file is complete only once it is closed, and the download then says so
+// itself (ReportWholeFile).
 int DownloadProgress(void* userdata, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
     auto& state = *static_cast<DownloadState*>(userdata);
-    if (state.complete) return 0;  // (N, N) has been reported, once
+    if (state.complete) return 0;
+    uint64_t total = state.wholeSize;
+    if (total != 0 && state.onDisk >= total) {
+        // The last byte is in and the transfer is ending.
+        if (!ReplacementPending(state)) return 0;
+        // A whole answer as long as the partial file, still beside it: its
+        // size would read as a finished file.
+        total = 0;
+    }
     // Whatever the hook is told is in the file by then, so that the file
     // matches the last report when the caller aborts or pauses.
     if (!state.file->Flush()) return -1;
@@ -118,8 +128,8 @@ int DownloadProgress(void* userdata, curl_off_t, curl_off_t, curl_off_t, curl_of
         curl_easy_pause(state.handle, CURLPAUSE_RECV);
         state.pauseApplied = true;
     }
-    const int answer = state.hook(state.user, static_cast<double>(state.onDisk),
-                                  static_cast<double>(state.wholeSize), 0);
+    const int answer =
+        state.hook(state.user, static_cast<double>(state.onDisk), static_cast<double>(total), 0);
     if (answer == -2) {
         state.paused = true;
         state.pauseApplied = true;
@@ -127,6 +137,15 @@ int DownloadProgress(void* userdata, curl_off_t, curl_off_t, curl_off_t, curl_of
         state.paused = false;
     }
     return ApplyHookAnswer(state.handle, answer);
+}
+
+// The one report of a finished download whose size is known: (size, size),
+// once the file is closed with every byte in it. The transfer is over, so
+// the hook's answer changes nothing.
+void ReportWholeFile(const DownloadState& state, uint64_t size) {
+    if (state.hook == nullptr || size == 0) return;
+    const double figure = static_cast<double>(size);
+    state.hook(state.user, figure, figure, 0);
 }
 
 }  // namespace
@@ -364,7 +383,7 @@ int VazaCurl::DownloadVideo(const char* url, const char* path, int resume, const
 
     // One request, and another for the rest as long as a piece ends before
     // the whole file and brought at least one byte.
-    CURLcode result;
+    bool answered = false;  // the last request brought the answer accepted for the file
     for (;;) {
         BeginRequest(state);
         if (state.rangeRequested) {
@@ -372,8 +391,9 @@ int VazaCurl::DownloadVideo(const char* url, const char* path, int resume, const
             ConvertUint64ToChar(range, state.onDisk);
             curl_easy_setopt(curl, CURLOPT_RANGE, range);
         }
-        result = curl_easy_perform(curl);
-        if (result != CURLE_OK || !state.accepted || state.status != 206) break;
+        const CURLcode result = curl_easy_perform(curl);
+        answered = state.accepted && (result == CURLE_OK || state.answerEnded);
+        if (!answered || state.status != 206) break;
         if (state.onDisk >= state.wholeSize || state.answerBytes == 0) break;
         state.rangeRequested = true;
     }
@@ -383,9 +403,9 @@ int VazaCurl::DownloadVideo(const char* url, const char* path, int resume, const
     // A replacement that never caught up with the file is dropped here.
     const bool written = state.file->Close();
     const bool whole = state.wholeSize == 0 || state.onDisk == state.wholeSize;
-
-    if (state.complete && written) return CLIPCORE_DOWNLOAD_DONE;
-    if (result == CURLE_OK && state.accepted && !ReplacementPending(state) && whole && written)
-        return CLIPCORE_DOWNLOAD_DONE;
-    return CLIPCORE_DOWNLOAD_FAILED;
+    const bool done =
+        written && !ReplacementPending(state) && (state.complete || (answered && whole));
+    if (!done) return CLIPCORE_DOWNLOAD_FAILED;
+    ReportWholeFile(state, state.complete ? state.onDisk : state.wholeSize);
+    return CLIPCORE_DOWNLOAD_DONE;
 }

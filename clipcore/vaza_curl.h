@@ -124,20 +124,24 @@ class VazaCurl {
     // refused (bytes already written stay), 4 when the file could not be
     // opened (nothing is sent).
     // The answer is judged before any body byte reaches the file:
-    //  - 206 is appended only when its Content-Range starts at the file size
-    //    and names the same total as earlier answers of this download; a
-    //    piece that ends before that total is followed by a request for the
-    //    rest (the same address, a range from the new end), as long as each
-    //    brings at least one byte;
-    //  - any other 2xx answer is the whole file (the server ignored the
-    //    range). With the file empty it is written into it. Over a partial
-    //    file only a 200 is taken, and only when its length is unknown or at
-    //    least the file's size: it is written to a temporary file beside the
-    //    file and renamed over it once it holds as many bytes, so that a page
-    //    or a body that breaks off early never costs the file a byte;
+    //  - 206 is appended only when its Content-Range starts at the file size,
+    //    its Content-Length (if any) is the range's length, and it names the
+    //    same total as earlier answers of this download; a piece that ends
+    //    before that total is followed by a request for the rest (the same
+    //    address, a range from the new end), as long as each brings at least
+    //    one byte;
+    //  - 200 is the whole file (the server ignored the range). With the file
+    //    empty it is written into it. Over a partial file it is taken only
+    //    when its length is unknown or at least the file's size: it is
+    //    written to a temporary file beside the file and renamed over it
+    //    once it holds as many bytes, so that a page or a body that breaks
+    //    off early never costs the file a byte;
     //  - 416 with "Content-Range: bytes */N" where N is the file size means
     //    the file is complete: the hook gets (N, N) once and the result is 0;
-    //  - any other answer (>= 300 after redirects) writes nothing: result 2.
+    //  - any other answer (another 2xx such as 204, or >= 300 after
+    //    redirects) writes nothing: result 2.
+    // A refused answer tells the hook no size; the hook hears done == total
+    // only once, in its last call, after the file was closed whole.
     // The hook is called about once a second or more often from the start to
     // the end of the transfer, whatever its state, with the figures that
     // clipcore.h describes at ProgressCallback; -1 aborts in every state.

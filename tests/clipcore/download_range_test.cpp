@@ -283,4 +283,59 @@ TEST_F(RangeDownload, AWholeAnswerToARangeRequestNeverCostsThePartialFileAByte) 
     }
 }
 
+TEST_F(RangeDownload, OnlyAWholeFileReachesItsTotalAndARefusedAnswerReportsNoSize) {
+    // A task shows "Finished" the moment done reaches total: that may only
+    // happen for a download that then returns 0. An answer that is refused
+    // has no size to tell of.
+    const auto sizedWhole = [](uint64_t size, int64_t dropAfter) {
+        auto r = FakeResponse::Generated(size);
+        r.ignoreRange = true;
+        r.dropAfterBytes = dropAfter;
+        return r;
+    };
+    FakeResponse nonAuthoritative;
+    nonAuthoritative.status = 203;
+    nonAuthoritative.body = GeneratedBody(0, 1000);
+    const struct {
+        const char* name;
+        uint64_t onDisk;
+        FakeResponse answer;
+        int result;
+        bool refused;  // the answer is turned away before its body: no size, file untouched
+    } cases[] = {
+        {"a 203 with a length over a partial file", 500, nonAuthoritative, 2, true},
+        {"a 206 whose body runs past its range", 500, Piece(500, 500, 1000, 600), 2, true},
+        {"a 206 whose body falls short of its range", 500, Piece(500, 500, 1000, 400), 2, true},
+        {"a whole answer of the old size breaks off", 200000, sizedWhole(200000, 100000), 2, false},
+        {"a whole answer of the old size completes", 200000, sizedWhole(200000, -1), 0, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        net.Serve(kHost, "/clip.mp4", c.answer);
+        const std::string partial(c.onDisk, 'o');
+        WriteAll(path, partial);
+        Hook hook;
+
+        EXPECT_EQ(Run(hook), c.result);
+
+        const std::string kept = ReadAll(path);
+        if (c.result == 0) {
+            EXPECT_TRUE(kept == GeneratedBody(0, c.onDisk)) << kept.size() << " bytes";
+        } else {
+            EXPECT_TRUE(kept == partial) << kept.size() << " bytes";
+        }
+        const auto calls = hook.Calls();
+        ASSERT_FALSE(calls.empty());
+        for (size_t i = 0; i < calls.size(); ++i) {
+            const bool atTotal = calls[i].total > 0 && calls[i].done >= calls[i].total;
+            EXPECT_EQ(atTotal, c.result == 0 && i + 1 == calls.size())
+                << "call " << i << ": (" << calls[i].done << ", " << calls[i].total << ")";
+            if (c.refused) {
+                EXPECT_EQ(calls[i].total, 0) << "call " << i;
+            }
+        }
+        EXPECT_EQ(calls.back().done, static_cast<double>(kept.size()));
+    }
+}
+
 }  // namespace

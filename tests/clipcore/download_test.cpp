@@ -157,6 +157,24 @@ TEST_F(Download, ErrorAnswersWriteNothingAndFail) {
     }
 }
 
+TEST_F(Download, ASuccessOtherThan200Or206ToAFreshDownloadIsNoFile) {
+    // No content, or content that is not the resource itself: nothing to
+    // save, and a task that took it would end finished with an empty file.
+    for (int status : {204, 203, 201, 202, 205}) {
+        SCOPED_TRACE(status);
+        auto answer = FakeResponse::Generated(kSize);
+        answer.status = status;
+        net.Serve(kHost, "/other.mp4", answer);
+        std::filesystem::remove(path);
+        Hook otherHook;
+        EXPECT_EQ(VazaCurl::DownloadVideo(Url("/other.mp4").c_str(), path.c_str(), 1, proxy,
+                                          &otherHook, Hook::Callback),
+                  2);
+        EXPECT_EQ(ReadAll(path).size(), 0u) << "nothing written";
+        EXPECT_TRUE(SizedCalls(otherHook.Calls(), 0, 0).empty());
+    }
+}
+
 TEST_F(Download, ResumeThroughAnyProxyKindKeepsThePartialFileWhenATunnelOpens) {
     // A secure address makes libcurl open a CONNECT tunnel with every HTTP
     // kind; the fake proxy then fails the tunnel for lack of TLS. Only the
