@@ -69,6 +69,11 @@ typedef struct ClipcoreUrl {
  *  - A whole answer without a length (chunked, or ended by close) and no
  *    earlier piece's total: total 0 to the end; only the result tells that
  *    it completed.
+ *  - Pieces whose Content-Range names no total ("bytes 0-524287/*"): total
+ *    0; each is followed by a request from the new end until the server has
+ *    no more (a 416 at that offset, an empty piece, or a piece that brings
+ *    no byte). Then the size is known: (size, size) once, and the result is
+ *    0.
  *  - A file that is already complete (the server answers 416 for its size N):
  *    (N, N) exactly once, and the result is 0.
  *  - An answer that is refused never reports a size of its own.
@@ -114,7 +119,7 @@ typedef struct DownloadService {
 
 /* Result codes of DownloadVideo. 0 only when the file holds the whole file:
  * the size the server announced, or, where it announced none, a whole answer
- * that completed. 2 when the transfer failed or was aborted, when a write
+ * that completed or pieces up to the point where the server had no more. 2 when the transfer failed or was aborted, when a write
  * failed, when an answer is refused (an error status, a success other than
  * 200 and 206 such as 204, a piece that does not continue the file, whose
  * body is framed to another length than its range or that belongs to a file

@@ -44,21 +44,37 @@ ContentRange ParseContentRange(const std::string& value) {
 // A 206 is appended only where it continues the file, and only as a piece of
 // the file begun: a piece that ends early is followed by a request for the
 // rest. A body framed to another length than its range is not the piece it
-// claims to be.
+// claims to be. A piece that names no total ("/*") leaves the size unknown;
+// after one, an empty piece is the server's way to say that it has no more.
 bool AcceptPiece(DownloadState& state) {
     const ContentRange range = ParseContentRange(state.contentRange);
     if (range.first < 0 || static_cast<uint64_t>(range.first) != state.onDisk) return false;
-    if (range.last < range.first) return false;
-    if (range.total >= 0 && range.last >= range.total) return false;
-    const uint64_t length = static_cast<uint64_t>(range.last - range.first) + 1;
-    if (!state.chunked && state.contentLength >= 0 &&
-        static_cast<uint64_t>(state.contentLength) != length)
+    const bool totalKnown = range.total >= 0;
+    const bool mayEnd = state.openEnded && state.wholeSize == 0 && !totalKnown;
+    uint64_t length;
+    if (range.last >= range.first) {
+        length = static_cast<uint64_t>(range.last - range.first) + 1;
+    } else if (mayEnd && range.last == range.first - 1) {
+        length = 0;  // "bytes N-(N-1)/*": an empty range
+    } else {
         return false;
-    // Without a total ("/*") the piece's end is all that is known of the size.
-    const uint64_t whole = range.total >= 0 ? static_cast<uint64_t>(range.total)
-                                            : static_cast<uint64_t>(range.last) + 1;
-    if (state.wholeSize != 0 && whole != state.wholeSize) return false;
-    state.wholeSize = whole;
+    }
+    if (!state.chunked && state.contentLength >= 0 &&
+        static_cast<uint64_t>(state.contentLength) != length) {
+        if (!(mayEnd && state.contentLength == 0)) return false;
+        length = 0;
+    }
+    const uint64_t end = state.onDisk + length;
+    if (totalKnown) {
+        const uint64_t total = static_cast<uint64_t>(range.total);
+        if (end > total) return false;
+        if (state.wholeSize != 0 && total != state.wholeSize) return false;
+        state.wholeSize = total;
+    } else if (state.wholeSize != 0) {
+        if (end > state.wholeSize) return false;
+    } else {
+        state.openEnded = true;
+    }
     state.answerLimit = length;
     state.accepted = true;
     return true;
@@ -100,9 +116,12 @@ bool JudgeAnswer(DownloadState& state) {
     // is not the file itself.
     if (status == 200) return AcceptWholeFile(state);
     if (status == 416 && state.rangeRequested) {
+        // Nothing from the file's end on: the file is complete when the
+        // answer names its size, or names none after pieces without a total.
         const ContentRange range = ParseContentRange(state.contentRange);
-        if (range.total >= 0 && static_cast<uint64_t>(range.total) == state.onDisk &&
-            (state.wholeSize == 0 || state.wholeSize == state.onDisk))
+        const bool sameSize = range.total >= 0 ? static_cast<uint64_t>(range.total) == state.onDisk
+                                               : state.openEnded && state.wholeSize == 0;
+        if (sameSize && (state.wholeSize == 0 || state.wholeSize == state.onDisk))
             state.complete = true;
         return false;  // nothing of this answer belongs in the file
     }

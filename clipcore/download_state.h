@@ -30,6 +30,9 @@ struct DownloadState {
     // The size of the whole file once an answer has announced it, 0 while
     // unknown. Every later answer must announce the same.
     uint64_t wholeSize = 0;
+    // Pieces came that named no total: with wholeSize 0, the download asks
+    // on until the server has no more.
+    bool openEnded = false;
     bool rangeRequested = false;  // the request asks for the bytes from onDisk on
     // The hook's -2 holds for the requests that follow, until it answers 1.
     bool paused = false;
@@ -49,7 +52,9 @@ struct DownloadState {
     bool answerEnded = false;
     // A whole file sent over a partial one, until it holds as many bytes.
     std::unique_ptr<ReplacementFile> replacement;
-    bool complete = false;  // 416 confirmed the file already holds everything
+    // The server confirmed that the file holds everything: a 416 at its end,
+    // or, for pieces without a total, an empty piece.
+    bool complete = false;
 };
 
 // Forgets the previous answer before a request goes out.

@@ -382,7 +382,9 @@ int VazaCurl::DownloadVideo(const char* url, const char* path, int resume, const
     curl_easy_setopt(curl, CURLOPT_DEBUGFUNCTION, TraceToStderr);
 
     // One request, and another for the rest as long as a piece ends before
-    // the whole file and brought at least one byte.
+    // the whole file and brought at least one byte. Where the pieces name no
+    // total, only the server can tell the end: a piece without a byte, or a
+    // 416 (judged with the answer).
     bool answered = false;  // the last request brought the answer accepted for the file
     for (;;) {
         BeginRequest(state);
@@ -394,7 +396,14 @@ int VazaCurl::DownloadVideo(const char* url, const char* path, int resume, const
         const CURLcode result = curl_easy_perform(curl);
         answered = state.accepted && (result == CURLE_OK || state.answerEnded);
         if (!answered || state.status != 206) break;
-        if (state.onDisk >= state.wholeSize || state.answerBytes == 0) break;
+        if (state.wholeSize == 0) {
+            if (state.answerBytes == 0) {
+                state.complete = true;
+                break;
+            }
+        } else if (state.onDisk >= state.wholeSize || state.answerBytes == 0) {
+            break;
+        }
         state.rangeRequested = true;
     }
     curl_easy_cleanup(curl);

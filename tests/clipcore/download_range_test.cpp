@@ -54,6 +54,24 @@ FakeResponse CappedPiece(uint64_t first, uint64_t cap) {
     return Piece(first, length, kSize, length);
 }
 
+// A server that does not know the file's size: its pieces name no total
+// ("bytes FIRST-LAST/*"), and past the end it has nothing: `end`.
+FakeResponse PieceWithoutTotal(uint64_t first, uint64_t cap, const FakeResponse& end) {
+    if (first >= kSize) return end;
+    const uint64_t length = std::min(cap, kSize - first);
+    FakeResponse r = Piece(first, length, kSize, length);
+    r.headers.back().second =
+        "bytes " + std::to_string(first) + "-" + std::to_string(first + length - 1) + "/*";
+    return r;
+}
+
+// 416 with `contentRange` as its Content-Range (none when empty).
+FakeResponse NothingFrom(const std::string& contentRange) {
+    FakeResponse r = FakeResponse::Error(416);
+    if (!contentRange.empty()) r.Header("Content-Range", contentRange);
+    return r;
+}
+
 // The answer to the n-th request (from 1), given where its range starts.
 using Answer = std::function<FakeResponse(int number, uint64_t from)>;
 
@@ -109,6 +127,15 @@ TEST_F(RangeDownload, APieceThatEndsEarlyIsFollowedByARequestForTheRest) {
         return number == 1 ? Piece(from, 1000, kSize, 1000) : CappedPiece(from, kSize);
     };
     const auto capped = [](int, uint64_t from) { return CappedPiece(from, kCap); };
+    const auto untotalled = [](const FakeResponse& end) {
+        return [end](int, uint64_t from) { return PieceWithoutTotal(from, kCap, end); };
+    };
+    FakeResponse emptyChunkedPiece = Piece(kSize, 1000, kSize, 0);
+    emptyChunkedPiece.framing = Framing::kChunked;
+    emptyChunkedPiece.headers.back().second =
+        "bytes " + std::to_string(kSize) + "-" + std::to_string(kSize + 999) + "/*";
+    FakeResponse emptyPiece = emptyChunkedPiece;
+    emptyPiece.framing = Framing::kContentLength;
     const struct {
         const char* name;
         uint64_t onDisk;  // 0: a fresh download
@@ -120,6 +147,20 @@ TEST_F(RangeDownload, APieceThatEndsEarlyIsFollowedByARequestForTheRest) {
         {"resumed, the first piece has 1000 bytes", kResumeAt, firstShort, 0, kSize, 2},
         {"resumed, every piece capped at 512 KiB", kResumeAt, capped, 0, kSize, 5},
         {"fresh, every piece capped at 512 KiB", 0, capped, 0, kSize, 7},
+        {"resumed, pieces without a total, then 416", kResumeAt, untotalled(NothingFrom("")), 0,
+         kSize, 6},
+        {"fresh, pieces without a total, then 416 for bytes */*", 0,
+         untotalled(NothingFrom("bytes */*")), 0, kSize, 8},
+        {"resumed, pieces without a total, then 416 for the size reached", kResumeAt,
+         untotalled(NothingFrom("bytes */" + std::to_string(kSize))), 0, kSize, 6},
+        {"resumed, pieces without a total, then an empty piece", kResumeAt, untotalled(emptyPiece),
+         0, kSize, 6},
+        {"resumed, pieces without a total, then a piece that brings no byte", kResumeAt,
+         untotalled(emptyChunkedPiece), 0, kSize, 6},
+        {"pieces without a total, then 416 for another size", kResumeAt,
+         untotalled(NothingFrom("bytes */" + std::to_string(kSize + 5))), 2, kSize, 6},
+        {"pieces without a total, then an error", kResumeAt, untotalled(FakeResponse::Error(503)),
+         2, kSize, 6},
         {"fresh, the first piece has 1000 bytes", 0,
          [](int number, uint64_t from) {
              return number == 1 ? Piece(0, 1000, kSize, 1000) : CappedPiece(from, kSize);
