@@ -69,8 +69,8 @@ typedef struct ClipcoreUrl {
  *  - A whole answer without a length (chunked, or ended by close) and no
  *    earlier piece's total: total 0 to the end; only the result tells that
  *    it completed.
- *  - Pieces whose Content-Range names no total ("bytes 0-524287/*"): total
- *    0; each is followed by a request from the new end until the server has
+ *  - Pieces whose Content-Range names no total (an asterisk after the
+ *    slash): total 0; each is followed by a request from the new end until the server has
  *    no more (a 416 at that offset, an empty piece, or a piece that brings
  *    no byte). Then the size is known: (size, size) once, and the result is
  *    0.
