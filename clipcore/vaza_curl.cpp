@@ -10,6 +10,7 @@
 #include "clipcore/curl_trace.h"
 #include "clipcore/download_file.h"
 #include "clipcore/download_state.h"
+#include "clipcore/replacement_file.h"
 #include "clipcore/text_helpers.h"
 #include "ymtool/ymtool.h"
 
@@ -343,6 +344,9 @@ int VazaCurl::DownloadVideo(const char* url, const char* path, int resume, const
     FILE* stream = YMfopen(path, "ab+");
     if (stream == nullptr) return CLIPCORE_DOWNLOAD_NOT_OPENED;
     DownloadFile file(stream);
+    // What an earlier download of this file left when its process died in
+    // the middle of a replacement.
+    ReplacementFile::RemoveStaleTemporaries(path);
 
     CURL* curl = NewTransferHandle();
     if (curl == nullptr) return CLIPCORE_DOWNLOAD_FAILED;

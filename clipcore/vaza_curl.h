@@ -135,9 +135,12 @@ class VazaCurl {
     //  - 200 is the whole file (the server ignored the range). With the file
     //    empty it is written into it. Over a partial file it is taken only
     //    when its length is unknown or at least the file's size: it is
-    //    written to a temporary file beside the file and renamed over it
-    //    once it holds as many bytes, so that a page or a body that breaks
-    //    off early never costs the file a byte;
+    //    written to a temporary file beside the file (a short hidden name,
+    //    so that any name of the file leaves room for it), flushed to disk
+    //    and renamed over the file once it holds as many bytes, so that a
+    //    page or a body that breaks off early never costs the file a byte.
+    //    A temporary that a download left when its process died is removed
+    //    by the next download of the file;
     //  - 416 with "Content-Range: bytes */N" where N is the file size means
     //    the file is complete: the hook gets (N, N) once and the result is 0;
     //  - any other answer (another 2xx such as 204, or >= 300 after

@@ -324,6 +324,28 @@ TEST_F(RangeDownload, AWholeAnswerToARangeRequestNeverCostsThePartialFileAByte) 
     }
 }
 
+TEST_F(RangeDownload, AWholeAnswerReplacesThePartialFileUnderEveryNameTheProgramMakes) {
+    auto whole = FakeResponse::Generated(kSize);
+    whole.ignoreRange = true;
+    net.Serve(kHost, "/clip.mp4", whole);
+    const std::string partial(200000, 'o');
+    // The program's names take up to 255 bytes, the most a file system
+    // allows: the replacement's temporary cannot add to the name.
+    const std::string names[] = {"clip.mp4", std::string(251, 'n') + ".mp4"};
+    for (const auto& name : names) {
+        SCOPED_TRACE(name.size());
+        path = dir.File(name);
+        WriteAll(path, partial);
+        Hook hook;
+
+        EXPECT_EQ(Run(hook), 0);
+
+        EXPECT_TRUE(ReadAll(path) == GeneratedBody(0, kSize)) << ReadAll(path).size() << " bytes";
+        EXPECT_EQ(FolderEntries(), std::vector<std::string>{name}) << "no temporary left";
+        std::filesystem::remove(path);
+    }
+}
+
 TEST_F(RangeDownload, OnlyAWholeFileReachesItsTotalAndARefusedAnswerReportsNoSize) {
     // A task shows "Finished" the moment done reaches total: that may only
     // happen for a download that then returns 0. An answer that is refused
