@@ -119,14 +119,17 @@ typedef struct DownloadService {
 
 /* Result codes of DownloadVideo. 0 only when the file holds the whole file:
  * the size the server announced, or, where it announced none, a whole answer
- * that completed or pieces up to the point where the server had no more. 2 when the transfer failed or was aborted, when a write
- * failed, when an answer is refused (an error status, a success other than
- * 200 and 206 such as 204, a piece that does not continue the file, whose
- * body is framed to another length than its range or that belongs to a file
- * of another size, a whole answer announced shorter than the bytes already
- * in the file, or one without a length that ends before it has as many), and
- * when a follow-up request brings no new byte. The bytes already in the file stay on every failure,
- * unless a whole answer had replaced them with at least as many of its own.
+ * that completed or pieces up to the point where the server had no more.
+ * 2 when the transfer failed or was aborted, when a write failed, when an
+ * answer is refused (an error status, a success other than 200 and 206 such
+ * as 204, a piece that does not continue the file, whose body is framed to
+ * another length than its range or that belongs to a file of another size,
+ * a whole answer announced shorter than the bytes already in the file, or one
+ * without a length that ends before it has as many), when a follow-up request
+ * brings no new byte, and at once, with the file untouched and nothing sent,
+ * when another download (another thread or process) is writing the same
+ * file. The bytes already in the file stay on every failure, unless a whole
+ * answer had replaced them with at least as many of its own.
  * 4 when the file cannot be opened (nothing is sent). */
 enum {
     CLIPCORE_DOWNLOAD_DONE = 0,

@@ -10,6 +10,7 @@
 #include "clipcore/curl_trace.h"
 #include "clipcore/download_file.h"
 #include "clipcore/download_state.h"
+#include "clipcore/download_target.h"
 #include "clipcore/replacement_file.h"
 #include "clipcore/text_helpers.h"
 #include "ymtool/ymtool.h"
@@ -333,31 +334,30 @@ int VazaCurl::DownloadVideo(const char* url, const char* path, int resume, const
 
 int VazaCurl::DownloadVideo(const char* url, const char* path, int resume, const ProxyData* proxy,
                             void* user, ProgressCallback progress, const DownloadLimits& limits) {
-    const bool existed = YMIsFileExists(path) != 0;
-    uint64_t offset = 0;
-    if (existed) {
-        if (resume == 1)
-            offset = YMGetFileSize(path);
-        else
-            HqDeleteFile(path);
+    DownloadTarget target;
+    switch (OpenDownloadTarget(path, resume, &target)) {
+        case TargetOpening::kNotOpened:
+            return CLIPCORE_DOWNLOAD_NOT_OPENED;
+        case TargetOpening::kBusy:
+            return CLIPCORE_DOWNLOAD_FAILED;
+        case TargetOpening::kOpened:
+            break;
     }
-    FILE* stream = YMfopen(path, "ab+");
-    if (stream == nullptr) return CLIPCORE_DOWNLOAD_NOT_OPENED;
-    DownloadFile file(stream);
+    DownloadFile file(target.stream);
     // What an earlier download of this file left when its process died in
     // the middle of a replacement.
-    ReplacementFile::RemoveStaleTemporaries(path);
+    ReplacementFile::RemoveStaleTemporaries(target.path);
 
     CURL* curl = NewTransferHandle();
     if (curl == nullptr) return CLIPCORE_DOWNLOAD_FAILED;
     DownloadState state;
     state.file = &file;
-    state.path = path;
+    state.path = target.path;
     state.handle = curl;
     state.hook = progress;
     state.user = user;
-    state.onDisk = offset;
-    state.rangeRequested = existed && resume == 1;
+    state.onDisk = target.size;
+    state.rangeRequested = target.existed && resume == 1;
 
     curl_easy_setopt(curl, CURLOPT_URL, url);
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);

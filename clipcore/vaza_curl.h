@@ -119,10 +119,17 @@ class VazaCurl {
     // default user agent and the time-outs of DownloadLimits (no limit on the
     // whole transfer). With resume 1 and the file present,
     // asks for the bytes from its size on and appends them; any other resume
-    // value deletes an existing file first. Returns 0 only when the file is
+    // value empties an existing file first. Returns 0 only when the file is
     // whole, 2 when the transfer failed, the hook aborted it or an answer was
     // refused (bytes already written stay), 4 when the file could not be
     // opened (nothing is sent).
+    // The download holds an exclusive lock (flock) on its file from before
+    // anything may change it until it ends, its replacement included: a
+    // second download of a file that one holds returns 2 at once, without
+    // touching the file, calling the hook or sending anything. A path that
+    // is a symbolic link leads to the file the download writes: pieces are
+    // written through it, and a replacement is renamed over the linked file,
+    // beside which its temporary lies, so that the link stays.
     // The answer is judged before any body byte reaches the file:
     //  - 206 is appended only when its Content-Range starts at the file size,
     //    its Content-Length (if any) is the range's length, and it names the

@@ -1,5 +1,5 @@
-// A download's hold on its file: what a download that died left beside it is
-// cleared by the next one.
+// A download's hold on its file: one download writes it at a time, and what a
+// download that died left beside it is cleared by the next one.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -56,6 +56,82 @@ class DownloadOwnership : public transfertest::NetTest {
     std::string folder;
     std::string path;
 };
+
+TEST_F(DownloadOwnership, ASecondDownloadOfAFileBeingWrittenFailsAtOnceAndChangesNothing) {
+    enum class When { kBodyFlows, kReplacementPending, kReplacementInPlace };
+    const struct {
+        const char* name;
+        uint64_t onDisk;  // the first download resumes these bytes ('o's when it replaces)
+        bool ignoreRange;
+        When when;   // when the second one starts
+        int resume;  // the second one's resume
+    } cases[] = {
+        {"fresh download, the second resumes", 0, false, When::kBodyFlows, 1},
+        {"fresh download, the second starts over", 0, false, When::kBodyFlows, 0},
+        {"resumed download, the second starts over", 300000, false, When::kBodyFlows, 0},
+        {"a whole answer beside the file, the second resumes", 500000, true,
+         When::kReplacementPending, 1},
+        {"a whole answer beside the file, the second starts over", 500000, true,
+         When::kReplacementPending, 0},
+        {"a whole answer in the file's place, the second starts over", 500000, true,
+         When::kReplacementInPlace, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto slow = FakeResponse::Generated(kSize);
+        slow.bytesPerSecond = 2000000;
+        slow.ignoreRange = c.ignoreRange;
+        net.Serve(kHost, "/clip.mp4", slow);
+        net.ClearRequests();
+        std::filesystem::remove(path);
+        const std::string partial =
+            c.ignoreRange ? std::string(c.onDisk, 'o') : GeneratedBody(0, c.onDisk);
+        if (c.onDisk > 0) WriteAll(path, partial);
+
+        Hook first;
+        int firstResult = -1;
+        std::thread writer([&] {
+            firstResult =
+                VazaCurl::DownloadVideo(kUrl, path.c_str(), 1, proxy, &first, Hook::Callback);
+        });
+        // Wait until the first download is where the case wants it.
+        const auto deadline = Clock::now() + std::chrono::seconds(10);
+        bool ready = false;
+        while (!ready && Clock::now() < deadline) {
+            const auto calls = first.Calls();
+            const double done = calls.empty() ? 0 : calls.back().done;
+            switch (c.when) {
+                case When::kBodyFlows:
+                    ready = done > c.onDisk;
+                    break;
+                case When::kReplacementPending:
+                    ready = Entries().size() > 1;
+                    break;
+                case When::kReplacementInPlace:
+                    ready = done > c.onDisk && Entries().size() == 1;
+                    break;
+            }
+            if (!ready) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        const std::string before = ReadAll(path);
+        Hook second;
+
+        const int secondResult =
+            VazaCurl::DownloadVideo(kUrl, path.c_str(), c.resume, proxy, &second, Hook::Callback);
+
+        const std::string after = ReadAll(path);
+        writer.join();
+        EXPECT_TRUE(ready) << "the first download never got there";
+        EXPECT_EQ(secondResult, 2);
+        EXPECT_TRUE(second.Calls().empty()) << "the second download reported";
+        EXPECT_GE(after.size(), before.size()) << "the second download cut the file";
+        EXPECT_TRUE(after.compare(0, before.size(), before) == 0) << "bytes changed";
+        EXPECT_EQ(net.HttpRequests().size(), 1u) << "the second download sent a request";
+        EXPECT_EQ(firstResult, 0);
+        EXPECT_TRUE(ReadAll(path) == GeneratedBody(0, kSize)) << ReadAll(path).size() << " bytes";
+        EXPECT_EQ(Entries(), std::vector<std::string>{"clip.mp4"});
+    }
+}
 
 TEST_F(DownloadOwnership, TheNextDownloadClearsWhatAKilledReplacementLeft) {
     // A server that ignores the range and stops short of the old size: the

@@ -346,6 +346,36 @@ TEST_F(RangeDownload, AWholeAnswerReplacesThePartialFileUnderEveryNameTheProgram
     }
 }
 
+TEST_F(RangeDownload, AFileReachedThroughALinkIsCompletedWhereItLiesAndTheLinkStays) {
+    // As dotfile managers leave them: the name in the folder is a link to a
+    // file elsewhere. A piece is written through the link; a whole answer
+    // must take the place of the file the link leads to, not of the link.
+    const std::string real = dir.File("real");
+    std::filesystem::create_directory(real);
+    const std::string linked = real + "/clip.mp4";
+    for (const bool ignoreRange : {true, false}) {
+        SCOPED_TRACE(ignoreRange ? "the server ignores the range" : "the server sends a piece");
+        auto whole = FakeResponse::Generated(kSize);
+        whole.ignoreRange = ignoreRange;
+        net.Serve(kHost, "/clip.mp4", whole);
+        std::filesystem::remove(path);
+        WriteAll(linked, GeneratedBody(0, 200000));
+        std::filesystem::create_symlink("real/clip.mp4", path);
+        Hook hook;
+
+        EXPECT_EQ(Run(hook), 0);
+
+        EXPECT_TRUE(std::filesystem::is_symlink(path)) << "the link was replaced";
+        EXPECT_EQ(std::filesystem::read_symlink(path), "real/clip.mp4");
+        EXPECT_TRUE(ReadAll(linked) == GeneratedBody(0, kSize)) << ReadAll(linked).size();
+        EXPECT_EQ(FolderEntries().size(), 2u) << "the link and the folder, nothing else";
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(real),
+                                std::filesystem::directory_iterator()),
+                  1)
+            << "no temporary beside the file";
+    }
+}
+
 TEST_F(RangeDownload, OnlyAWholeFileReachesItsTotalAndARefusedAnswerReportsNoSize) {
     // A task shows "Finished" the moment done reaches total: that may only
     // happen for a download that then returns 0. An answer that is refused
