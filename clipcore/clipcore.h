@@ -19,8 +19,11 @@ extern "C" {
 /* Proxy settings for one call; built and released by the caller.
  * type: 1 HTTP with tunnelling, 2 HTTP 1.0, 3 SOCKS4, 4 SOCKS5, 5 SOCKS4A,
  * 6 SOCKS5 with host names resolved by the proxy; other values set no kind.
- * A null or empty address or port means no proxy. Credentials are used only
- * when both username and password are non-null. */
+ * A null or empty address or port means no proxy of the caller's: the
+ * transfers then take one from the environment as curl and wget do
+ * (http_proxy, https_proxy, all_proxy, no_proxy).
+ * A proxy that is given is used for every host, whatever no_proxy says.
+ * Credentials are used only when both username and password are non-null. */
 typedef struct ProxyData {
     uint32_t type;
     char* address;

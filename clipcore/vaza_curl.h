@@ -176,7 +176,8 @@ class VazaCurl {
     // the kind from `type` (1 tunnelling HTTP, 2 HTTP 1.0, 3 SOCKS4, 4 SOCKS5,
     // 5 SOCKS4A, 6 SOCKS5 with remote names; others leave libcurl's default),
     // and returns true. An applied proxy is used for every host, whatever the
-    // environment's no_proxy says.
+    // environment's no_proxy says; where none is applied, libcurl takes the
+    // environment's http_proxy, https_proxy, all_proxy and no_proxy.
     static bool SetCurlProxy(CURL* handle, const ProxyData* proxy);
 
     // Fetches `url` with the default user agent, discarding the body, with the

@@ -200,6 +200,27 @@ TEST_F(Download, ResumeThroughAnyProxyKindKeepsThePartialFileWhenATunnelOpens) {
     }
 }
 
+TEST_F(Download, WithoutAProxyOfItsOwnADownloadTakesTheEnvironmentsProxy) {
+    // A loopback address, so that nothing leaves the machine even if the
+    // environment were ignored.
+    net.Serve("127.0.0.1", "/clip.mp4", FakeResponse::Generated(kSize));
+    const std::string proxyUrl = "http://127.0.0.1:" + std::to_string(net.Port());
+    const ProxyData empty{1, nullptr, nullptr, nullptr, nullptr};
+    const ProxyData* const records[] = {nullptr, &empty};
+    for (const ProxyData* record : records) {
+        SCOPED_TRACE(record == nullptr ? "no record" : "a record without an address");
+        net.ClearRequests();
+        std::filesystem::remove(path);
+        ::setenv("http_proxy", proxyUrl.c_str(), 1);
+        const int result = VazaCurl::DownloadVideo(net.DirectUrl("/clip.mp4").c_str(), path.c_str(),
+                                                   1, record, nullptr, nullptr);
+        ::unsetenv("http_proxy");
+        EXPECT_EQ(result, 0);
+        ASSERT_EQ(net.HttpRequests().size(), 1u);
+        EXPECT_EQ(net.HttpRequests()[0].via, testsupport::Via::kAbsoluteUri);
+    }
+}
+
 TEST_F(Download, ACompleteFileAnsweredWith416IsDoneAndReportedOnce) {
     WriteAll(path, GeneratedBody(0, kSize));
     EXPECT_EQ(Run("/clip.mp4", 1), 0);
