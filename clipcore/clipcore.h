@@ -73,10 +73,10 @@ typedef struct ClipcoreUrl {
  *    earlier piece's total: total 0 to the end; only the result tells that
  *    it completed.
  *  - Pieces whose Content-Range names no total (an asterisk after the
- *    slash): total 0; each is followed by a request from the new end until the server has
- *    no more (a 416 at that offset, an empty piece, or a piece that brings
- *    no byte). Then the size is known: (size, size) once, and the result is
- *    0.
+ *    slash): total 0; each is followed by a request from the new end until
+ *    the server has no more (a 416 at that offset, an empty piece, or a
+ *    piece that brings no byte). Then the size is known: (size, size) once,
+ *    and the result is 0.
  *  - A file that is already complete (the server answers 416 for its size N):
  *    (N, N) exactly once, and the result is 0.
  *  - An answer that is refused never reports a size of its own.
