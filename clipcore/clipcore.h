@@ -39,10 +39,10 @@ typedef struct ProxyData {
  * %XX. Each text is bounded, cut at a character: url 8192 bytes (a longer
  * address is no link), title 1024, format 128, extension 32. */
 typedef struct ClipcoreUrl {
-    char* url;       /* direct media address */
-    char* format;    /* label shown to the user, e.g. "640x360 mp4" */
-    char* extension; /* with its dot, e.g. ".mp4" */
-    char* title;     /* the same UTF-8 text in every node */
+    char* url;        /* direct media address */
+    char* format;     /* label shown to the user, e.g. "640x360 mp4" */
+    char* extension;  /* with its dot, e.g. ".mp4" */
+    char* title;      /* the same UTF-8 text in every node */
     int32_t reserved; /* always 0 */
     struct ClipcoreUrl* next;
 } ClipcoreUrl;
@@ -134,11 +134,7 @@ typedef struct DownloadService {
  * file. The bytes already in the file stay on every failure, unless a whole
  * answer had replaced them with at least as many of its own.
  * 4 when the file cannot be opened (nothing is sent). */
-enum {
-    CLIPCORE_DOWNLOAD_DONE = 0,
-    CLIPCORE_DOWNLOAD_FAILED = 2,
-    CLIPCORE_DOWNLOAD_NOT_OPENED = 4
-};
+enum { CLIPCORE_DOWNLOAD_DONE = 0, CLIPCORE_DOWNLOAD_FAILED = 2, CLIPCORE_DOWNLOAD_NOT_OPENED = 4 };
 
 CLIPCORE_EXPORT DownloadService* CreateClipcoreService(void);
 CLIPCORE_EXPORT void FreeClipcoreService(DownloadService* service);
