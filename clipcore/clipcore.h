@@ -63,8 +63,9 @@ typedef struct ClipcoreUrl {
  *  - A piece (206) that ends before the whole file is followed by a request
  *    for the rest, and so on until the file is whole; the reports of these
  *    requests go on with the same total. A completed download's last call is
- *    (size, size), made once the file is closed with every byte in it;
- *    done equals a non-zero total only then, and only when the result is 0.
+ *    (size, size), made once the file is closed with every byte in it (its
+ *    answer changes nothing); done equals a non-zero total only then, and
+ *    only when the result is 0.
  *  - A whole answer (200) to a range request over a partial file is written
  *    beside the file and takes its place once it holds at least as many
  *    bytes; until then the reports stay at the old size (with a total of 0

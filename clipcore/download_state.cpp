@@ -203,7 +203,8 @@ bool TakeBody(DownloadState& state, const char* data, size_t length) {
     // A body framed by its length ends here by itself. A chunked one, or one
     // ended by close, would still wait for its end mark, which a server may
     // hold back for as long as the stall time-out: there is nothing left to
-    // wait for.
+    // wait for. (libcurl's trace then tells of a failed write; the download
+    // counts the answer as complete.)
     if (state.answerBytes == state.answerLimit && (state.chunked || state.contentLength < 0)) {
         state.answerEnded = true;
         return false;
