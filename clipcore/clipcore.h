@@ -19,8 +19,11 @@ extern "C" {
 /* Proxy settings for one call; built and released by the caller.
  * type: 1 HTTP with tunnelling, 2 HTTP 1.0, 3 SOCKS4, 4 SOCKS5, 5 SOCKS4A,
  * 6 SOCKS5 with host names resolved by the proxy; other values set no kind.
- * A null or empty address or port means no proxy. Credentials are used only
- * when both username and password are non-null. */
+ * A null or empty address or port means no proxy of the caller's: the
+ * transfers then take one from the environment as curl and wget do
+ * (http_proxy, https_proxy, all_proxy, no_proxy).
+ * A proxy that is given is used for every host, whatever no_proxy says.
+ * Credentials are used only when both username and password are non-null. */
 typedef struct ProxyData {
     uint32_t type;
     char* address;
@@ -36,10 +39,10 @@ typedef struct ProxyData {
  * %XX. Each text is bounded, cut at a character: url 8192 bytes (a longer
  * address is no link), title 1024, format 128, extension 32. */
 typedef struct ClipcoreUrl {
-    char* url;       /* direct media address */
-    char* format;    /* label shown to the user, e.g. "640x360 mp4" */
-    char* extension; /* with its dot, e.g. ".mp4" */
-    char* title;     /* the same UTF-8 text in every node */
+    char* url;        /* direct media address */
+    char* format;     /* label shown to the user, e.g. "640x360 mp4" */
+    char* extension;  /* with its dot, e.g. ".mp4" */
+    char* title;      /* the same UTF-8 text in every node */
     int32_t reserved; /* always 0 */
     struct ClipcoreUrl* next;
 } ClipcoreUrl;
@@ -60,13 +63,21 @@ typedef struct ClipcoreUrl {
  *  - A piece (206) that ends before the whole file is followed by a request
  *    for the rest, and so on until the file is whole; the reports of these
  *    requests go on with the same total. A completed download's last call is
- *    (size, size); done equals a non-zero total only then.
+ *    (size, size), made once the file is closed with every byte in it (its
+ *    answer changes nothing); done equals a non-zero total only then, and
+ *    only when the result is 0.
  *  - A whole answer (200) to a range request over a partial file is written
  *    beside the file and takes its place once it holds at least as many
- *    bytes; until then the reports stay at the old size.
+ *    bytes; until then the reports stay at the old size (with a total of 0
+ *    while an answer exactly as long as the file is still beside it).
  *  - A whole answer without a length (chunked, or ended by close) and no
  *    earlier piece's total: total 0 to the end; only the result tells that
  *    it completed.
+ *  - Pieces whose Content-Range names no total (an asterisk after the
+ *    slash): total 0; each is followed by a request from the new end until
+ *    the server has no more (a 416 at that offset, an empty piece, or a
+ *    piece that brings no byte). Then the size is known: (size, size) once,
+ *    and the result is 0.
  *  - A file that is already complete (the server answers 416 for its size N):
  *    (N, N) exactly once, and the result is 0.
  *  - An answer that is refused never reports a size of its own.
@@ -112,19 +123,19 @@ typedef struct DownloadService {
 
 /* Result codes of DownloadVideo. 0 only when the file holds the whole file:
  * the size the server announced, or, where it announced none, a whole answer
- * that completed. 2 when the transfer failed or was aborted, when a write
- * failed, when an answer is refused (an error status, a piece that does not
- * continue the file or belongs to a file of another size, a whole answer
- * announced shorter than the bytes already in the file, or one without a
- * length that ends before it has as many), and when a follow-up request
- * brings no new byte. The bytes already in the file stay on every failure,
- * unless a whole answer had replaced them with at least as many of its own.
+ * that completed or pieces up to the point where the server had no more.
+ * 2 when the transfer failed or was aborted, when a write failed, when an
+ * answer is refused (an error status, a success other than 200 and 206 such
+ * as 204, a piece that does not continue the file, whose body is framed to
+ * another length than its range or that belongs to a file of another size,
+ * a whole answer announced shorter than the bytes already in the file, or one
+ * without a length that ends before it has as many), when a follow-up request
+ * brings no new byte, and at once, with the file untouched and nothing sent,
+ * when another download (another thread or process) is writing the same
+ * file. The bytes already in the file stay on every failure, unless a whole
+ * answer had replaced them with at least as many of its own.
  * 4 when the file cannot be opened (nothing is sent). */
-enum {
-    CLIPCORE_DOWNLOAD_DONE = 0,
-    CLIPCORE_DOWNLOAD_FAILED = 2,
-    CLIPCORE_DOWNLOAD_NOT_OPENED = 4
-};
+enum { CLIPCORE_DOWNLOAD_DONE = 0, CLIPCORE_DOWNLOAD_FAILED = 2, CLIPCORE_DOWNLOAD_NOT_OPENED = 4 };
 
 CLIPCORE_EXPORT DownloadService* CreateClipcoreService(void);
 CLIPCORE_EXPORT void FreeClipcoreService(DownloadService* service);

@@ -1,7 +1,5 @@
 #include "clipcore/download_file.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstring>
 
@@ -28,12 +26,6 @@ bool DownloadFile::Append(const char* data, size_t length) {
 
 bool DownloadFile::Flush() {
     WriteOut();
-    return !failed_;
-}
-
-bool DownloadFile::StartOver() {
-    used_ = 0;
-    if (!failed_ && (file_ == nullptr || ::ftruncate(fileno(file_), 0) != 0)) failed_ = true;
     return !failed_;
 }
 

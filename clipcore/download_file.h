@@ -28,9 +28,6 @@ class DownloadFile {
     bool Append(const char* data, size_t length);
     // Hands every byte appended so far to the file.
     bool Flush();
-    // Drops the file's bytes and whatever is buffered; writing starts again
-    // at byte 0.
-    bool StartOver();
     // Flushes and closes; false when a write or the close itself failed.
     bool Close();
 

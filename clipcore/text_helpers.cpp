@@ -2,7 +2,9 @@
 
 #include <unistd.h>
 
+#include <cctype>
 #include <cstdio>
+#include <cstring>
 #include <stdexcept>
 
 void HqSplit(const std::string& text, const std::string& separator,
@@ -99,6 +101,17 @@ bool RegexString(const char* pattern, const std::string& text, boost::smatch& re
 int ConvertUint64ToChar(char* buffer, uint64_t value) {
     std::sprintf(buffer, "%llu-", static_cast<unsigned long long>(value));
     return 0;
+}
+
+bool StartsWithNoCase(const char* text, size_t length, const char* prefix) {
+    const size_t n = std::strlen(prefix);
+    if (length < n) return false;
+    for (size_t i = 0; i < n; ++i) {
+        if (std::tolower(static_cast<unsigned char>(text[i])) !=
+            std::tolower(static_cast<unsigned char>(prefix[i])))
+            return false;
+    }
+    return true;
 }
 
 int HqDeleteFile(const char* path) {

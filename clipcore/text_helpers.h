@@ -5,6 +5,7 @@
 #define CLIPCORE_TEXT_HELPERS_H
 
 #include <boost/regex.hpp>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -42,6 +43,10 @@ bool RegexString(const char* pattern, const std::string& text, boost::smatch& re
 // Writes `value` in decimal followed by "-" (the byte range "from here to the
 // end") into `buffer`, which must hold at least 22 characters. Returns 0.
 int ConvertUint64ToChar(char* buffer, uint64_t value);
+
+// Whether the `length` bytes at `text` begin with `prefix`, letters compared
+// without regard to case (header names, trace lines).
+bool StartsWithNoCase(const char* text, size_t length, const char* prefix);
 
 // Removes the file. Returns 1 whether or not that succeeded.
 int HqDeleteFile(const char* path);

@@ -23,13 +23,10 @@ extern const char* const kDefaultUserAgent;
 // whose answer was not 200, and of a failed form post.
 constexpr int kVazaCurlFailed = 84;
 
-// What a transfer hands to its progress hook. `offset` is the number of bytes
-// that were already in the file of a resumed download (0 otherwise); it is
-// added to libcurl's figures before the caller's hook sees them.
+// What a page fetch, a probe or a post hands to its progress hook.
 struct ProgressContext {
     ProgressCallback callback;
     CURL* handle;
-    double offset;
     void* user;
 };
 
@@ -38,16 +35,12 @@ struct ProgressContext {
 size_t Writer(char* data, size_t size, size_t count, void* out);
 size_t Writer2(char* data, size_t size, size_t count, void* ignored);
 
-// Progress hooks (libcurl's transfer-info signature; `context` is a
-// ProgressContext*). Both call the caller's hook with (user, received+offset,
-// expected+offset, 0) and act on its answer: -1 aborts the transfer, -2
-// pauses receiving, 1 continues a paused transfer, anything else goes on.
-// While the size is unknown (expected 0) MyProgressFunc reports a total of 0
-// instead of the offset.
+// Progress hook (libcurl's transfer-info signature; `context` is a
+// ProgressContext*). Calls the caller's hook with (user, received, expected,
+// 0) and acts on its answer: -1 aborts the transfer, -2 pauses receiving, 1
+// continues a paused transfer, anything else goes on.
 int UrlProgressFunc(void* context, curl_off_t expected, curl_off_t received,
                     curl_off_t uploadExpected, curl_off_t uploadSent);
-int MyProgressFunc(void* context, curl_off_t expected, curl_off_t received,
-                   curl_off_t uploadExpected, curl_off_t uploadSent);
 
 // Pause or continue receiving on a running transfer (both return 0);
 // StopDownload returns -1, the hook answer that aborts.
@@ -126,25 +119,41 @@ class VazaCurl {
     // default user agent and the time-outs of DownloadLimits (no limit on the
     // whole transfer). With resume 1 and the file present,
     // asks for the bytes from its size on and appends them; any other resume
-    // value deletes an existing file first. Returns 0 only when the file is
+    // value empties an existing file first. Returns 0 only when the file is
     // whole, 2 when the transfer failed, the hook aborted it or an answer was
     // refused (bytes already written stay), 4 when the file could not be
     // opened (nothing is sent).
+    // The download holds an exclusive lock (flock) on its file from before
+    // anything may change it until it ends, its replacement included: a
+    // second download of a file that one holds returns 2 at once, without
+    // touching the file, calling the hook or sending anything. A path that
+    // is a symbolic link leads to the file the download writes: pieces are
+    // written through it, and a replacement is renamed over the linked file,
+    // beside which its temporary lies, so that the link stays.
     // The answer is judged before any body byte reaches the file:
-    //  - 206 is appended only when its Content-Range starts at the file size
-    //    and names the same total as earlier answers of this download; a
-    //    piece that ends before that total is followed by a request for the
-    //    rest (the same address, a range from the new end), as long as each
-    //    brings at least one byte;
-    //  - any other 2xx answer is the whole file (the server ignored the
-    //    range). With the file empty it is written into it. Over a partial
-    //    file only a 200 is taken, and only when its length is unknown or at
-    //    least the file's size: it is written to a temporary file beside the
-    //    file and renamed over it once it holds as many bytes, so that a page
-    //    or a body that breaks off early never costs the file a byte;
+    //  - 206 is appended only when its Content-Range starts at the file size,
+    //    its Content-Length (if any) is the range's length, and it names the
+    //    same total as earlier answers of this download; a piece that ends
+    //    before that total is followed by a request for the rest (the same
+    //    address, a range from the new end), as long as each brings at least
+    //    one byte. Pieces that name no total ("/*") are followed by requests
+    //    for the rest until the server has no more: a 416 at the new end (no
+    //    total, or the file's size), an empty piece, or one without a byte;
+    //  - 200 is the whole file (the server ignored the range). With the file
+    //    empty it is written into it. Over a partial file it is taken only
+    //    when its length is unknown or at least the file's size: it is
+    //    written to a temporary file beside the file (a short hidden name,
+    //    so that any name of the file leaves room for it), flushed to disk
+    //    and renamed over the file once it holds as many bytes, so that a
+    //    page or a body that breaks off early never costs the file a byte.
+    //    A temporary that a download left when its process died is removed
+    //    by the next download of the file;
     //  - 416 with "Content-Range: bytes */N" where N is the file size means
     //    the file is complete: the hook gets (N, N) once and the result is 0;
-    //  - any other answer (>= 300 after redirects) writes nothing: result 2.
+    //  - any other answer (another 2xx such as 204, or >= 300 after
+    //    redirects) writes nothing: result 2.
+    // A refused answer tells the hook no size; the hook hears done == total
+    // only once, in its last call, after the file was closed whole.
     // The hook is called about once a second or more often from the start to
     // the end of the transfer, whatever its state, with the figures that
     // clipcore.h describes at ProgressCallback; -1 aborts in every state.
@@ -167,7 +176,8 @@ class VazaCurl {
     // the kind from `type` (1 tunnelling HTTP, 2 HTTP 1.0, 3 SOCKS4, 4 SOCKS5,
     // 5 SOCKS4A, 6 SOCKS5 with remote names; others leave libcurl's default),
     // and returns true. An applied proxy is used for every host, whatever the
-    // environment's no_proxy says.
+    // environment's no_proxy says; where none is applied, libcurl takes the
+    // environment's http_proxy, https_proxy, all_proxy and no_proxy.
     static bool SetCurlProxy(CURL* handle, const ProxyData* proxy);
 
     // Fetches `url` with the default user agent, discarding the body, with the

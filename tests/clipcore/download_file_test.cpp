@@ -96,7 +96,6 @@ TEST(DownloadFileTest, AFailureSticksAfterTheDiskRecovers) {
     // Nothing that follows may hide the hole where "abc" should be.
     EXPECT_FALSE(file.Append("def", 3));
     EXPECT_FALSE(file.Flush());
-    EXPECT_FALSE(file.StartOver());
     EXPECT_FALSE(file.Close());
 }
 

@@ -54,6 +54,24 @@ FakeResponse CappedPiece(uint64_t first, uint64_t cap) {
     return Piece(first, length, kSize, length);
 }
 
+// A server that does not know the file's size: its pieces name no total
+// ("bytes FIRST-LAST/*"), and past the end it has nothing: `end`.
+FakeResponse PieceWithoutTotal(uint64_t first, uint64_t cap, const FakeResponse& end) {
+    if (first >= kSize) return end;
+    const uint64_t length = std::min(cap, kSize - first);
+    FakeResponse r = Piece(first, length, kSize, length);
+    r.headers.back().second =
+        "bytes " + std::to_string(first) + "-" + std::to_string(first + length - 1) + "/*";
+    return r;
+}
+
+// 416 with `contentRange` as its Content-Range (none when empty).
+FakeResponse NothingFrom(const std::string& contentRange) {
+    FakeResponse r = FakeResponse::Error(416);
+    if (!contentRange.empty()) r.Header("Content-Range", contentRange);
+    return r;
+}
+
 // The answer to the n-th request (from 1), given where its range starts.
 using Answer = std::function<FakeResponse(int number, uint64_t from)>;
 
@@ -109,6 +127,15 @@ TEST_F(RangeDownload, APieceThatEndsEarlyIsFollowedByARequestForTheRest) {
         return number == 1 ? Piece(from, 1000, kSize, 1000) : CappedPiece(from, kSize);
     };
     const auto capped = [](int, uint64_t from) { return CappedPiece(from, kCap); };
+    const auto untotalled = [](const FakeResponse& end) {
+        return [end](int, uint64_t from) { return PieceWithoutTotal(from, kCap, end); };
+    };
+    FakeResponse emptyChunkedPiece = Piece(kSize, 1000, kSize, 0);
+    emptyChunkedPiece.framing = Framing::kChunked;
+    emptyChunkedPiece.headers.back().second =
+        "bytes " + std::to_string(kSize) + "-" + std::to_string(kSize + 999) + "/*";
+    FakeResponse emptyPiece = emptyChunkedPiece;
+    emptyPiece.framing = Framing::kContentLength;
     const struct {
         const char* name;
         uint64_t onDisk;  // 0: a fresh download
@@ -120,6 +147,20 @@ TEST_F(RangeDownload, APieceThatEndsEarlyIsFollowedByARequestForTheRest) {
         {"resumed, the first piece has 1000 bytes", kResumeAt, firstShort, 0, kSize, 2},
         {"resumed, every piece capped at 512 KiB", kResumeAt, capped, 0, kSize, 5},
         {"fresh, every piece capped at 512 KiB", 0, capped, 0, kSize, 7},
+        {"resumed, pieces without a total, then 416", kResumeAt, untotalled(NothingFrom("")), 0,
+         kSize, 6},
+        {"fresh, pieces without a total, then 416 for bytes */*", 0,
+         untotalled(NothingFrom("bytes */*")), 0, kSize, 8},
+        {"resumed, pieces without a total, then 416 for the size reached", kResumeAt,
+         untotalled(NothingFrom("bytes */" + std::to_string(kSize))), 0, kSize, 6},
+        {"resumed, pieces without a total, then an empty piece", kResumeAt, untotalled(emptyPiece),
+         0, kSize, 6},
+        {"resumed, pieces without a total, then a piece that brings no byte", kResumeAt,
+         untotalled(emptyChunkedPiece), 0, kSize, 6},
+        {"pieces without a total, then 416 for another size", kResumeAt,
+         untotalled(NothingFrom("bytes */" + std::to_string(kSize + 5))), 2, kSize, 6},
+        {"pieces without a total, then an error", kResumeAt, untotalled(FakeResponse::Error(503)),
+         2, kSize, 6},
         {"fresh, the first piece has 1000 bytes", 0,
          [](int number, uint64_t from) {
              return number == 1 ? Piece(0, 1000, kSize, 1000) : CappedPiece(from, kSize);
@@ -280,6 +321,113 @@ TEST_F(RangeDownload, AWholeAnswerToARangeRequestNeverCostsThePartialFileAByte) 
                 EXPECT_FALSE(call.total > 0 && call.done >= call.total);
             }
         }
+    }
+}
+
+TEST_F(RangeDownload, AWholeAnswerReplacesThePartialFileUnderEveryNameTheProgramMakes) {
+    auto whole = FakeResponse::Generated(kSize);
+    whole.ignoreRange = true;
+    net.Serve(kHost, "/clip.mp4", whole);
+    const std::string partial(200000, 'o');
+    // The program's names take up to 255 bytes, the most a file system
+    // allows: the replacement's temporary cannot add to the name.
+    const std::string names[] = {"clip.mp4", std::string(251, 'n') + ".mp4"};
+    for (const auto& name : names) {
+        SCOPED_TRACE(name.size());
+        path = dir.File(name);
+        WriteAll(path, partial);
+        Hook hook;
+
+        EXPECT_EQ(Run(hook), 0);
+
+        EXPECT_TRUE(ReadAll(path) == GeneratedBody(0, kSize)) << ReadAll(path).size() << " bytes";
+        EXPECT_EQ(FolderEntries(), std::vector<std::string>{name}) << "no temporary left";
+        std::filesystem::remove(path);
+    }
+}
+
+TEST_F(RangeDownload, AFileReachedThroughALinkIsCompletedWhereItLiesAndTheLinkStays) {
+    // As dotfile managers leave them: the name in the folder is a link to a
+    // file elsewhere. A piece is written through the link; a whole answer
+    // must take the place of the file the link leads to, not of the link.
+    const std::string real = dir.File("real");
+    std::filesystem::create_directory(real);
+    const std::string linked = real + "/clip.mp4";
+    for (const bool ignoreRange : {true, false}) {
+        SCOPED_TRACE(ignoreRange ? "the server ignores the range" : "the server sends a piece");
+        auto whole = FakeResponse::Generated(kSize);
+        whole.ignoreRange = ignoreRange;
+        net.Serve(kHost, "/clip.mp4", whole);
+        std::filesystem::remove(path);
+        WriteAll(linked, GeneratedBody(0, 200000));
+        std::filesystem::create_symlink("real/clip.mp4", path);
+        Hook hook;
+
+        EXPECT_EQ(Run(hook), 0);
+
+        EXPECT_TRUE(std::filesystem::is_symlink(path)) << "the link was replaced";
+        EXPECT_EQ(std::filesystem::read_symlink(path), "real/clip.mp4");
+        EXPECT_TRUE(ReadAll(linked) == GeneratedBody(0, kSize)) << ReadAll(linked).size();
+        EXPECT_EQ(FolderEntries().size(), 2u) << "the link and the folder, nothing else";
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(real),
+                                std::filesystem::directory_iterator()),
+                  1)
+            << "no temporary beside the file";
+    }
+}
+
+TEST_F(RangeDownload, OnlyAWholeFileReachesItsTotalAndARefusedAnswerReportsNoSize) {
+    // A task shows "Finished" the moment done reaches total: that may only
+    // happen for a download that then returns 0. An answer that is refused
+    // has no size to tell of.
+    const auto sizedWhole = [](uint64_t size, int64_t dropAfter) {
+        auto r = FakeResponse::Generated(size);
+        r.ignoreRange = true;
+        r.dropAfterBytes = dropAfter;
+        return r;
+    };
+    FakeResponse nonAuthoritative;
+    nonAuthoritative.status = 203;
+    nonAuthoritative.body = GeneratedBody(0, 1000);
+    const struct {
+        const char* name;
+        uint64_t onDisk;
+        FakeResponse answer;
+        int result;
+        bool refused;  // the answer is turned away before its body: no size, file untouched
+    } cases[] = {
+        {"a 203 with a length over a partial file", 500, nonAuthoritative, 2, true},
+        {"a 206 whose body runs past its range", 500, Piece(500, 500, 1000, 600), 2, true},
+        {"a 206 whose body falls short of its range", 500, Piece(500, 500, 1000, 400), 2, true},
+        {"a whole answer of the old size breaks off", 200000, sizedWhole(200000, 100000), 2, false},
+        {"a whole answer of the old size completes", 200000, sizedWhole(200000, -1), 0, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        net.Serve(kHost, "/clip.mp4", c.answer);
+        const std::string partial(c.onDisk, 'o');
+        WriteAll(path, partial);
+        Hook hook;
+
+        EXPECT_EQ(Run(hook), c.result);
+
+        const std::string kept = ReadAll(path);
+        if (c.result == 0) {
+            EXPECT_TRUE(kept == GeneratedBody(0, c.onDisk)) << kept.size() << " bytes";
+        } else {
+            EXPECT_TRUE(kept == partial) << kept.size() << " bytes";
+        }
+        const auto calls = hook.Calls();
+        ASSERT_FALSE(calls.empty());
+        for (size_t i = 0; i < calls.size(); ++i) {
+            const bool atTotal = calls[i].total > 0 && calls[i].done >= calls[i].total;
+            EXPECT_EQ(atTotal, c.result == 0 && i + 1 == calls.size())
+                << "call " << i << ": (" << calls[i].done << ", " << calls[i].total << ")";
+            if (c.refused) {
+                EXPECT_EQ(calls[i].total, 0) << "call " << i;
+            }
+        }
+        EXPECT_EQ(calls.back().done, static_cast<double>(kept.size()));
     }
 }
 

@@ -157,6 +157,24 @@ TEST_F(Download, ErrorAnswersWriteNothingAndFail) {
     }
 }
 
+TEST_F(Download, ASuccessOtherThan200Or206ToAFreshDownloadIsNoFile) {
+    // No content, or content that is not the resource itself: nothing to
+    // save, and a task that took it would end finished with an empty file.
+    for (int status : {204, 203, 201, 202, 205}) {
+        SCOPED_TRACE(status);
+        auto answer = FakeResponse::Generated(kSize);
+        answer.status = status;
+        net.Serve(kHost, "/other.mp4", answer);
+        std::filesystem::remove(path);
+        Hook otherHook;
+        EXPECT_EQ(VazaCurl::DownloadVideo(Url("/other.mp4").c_str(), path.c_str(), 1, proxy,
+                                          &otherHook, Hook::Callback),
+                  2);
+        EXPECT_EQ(ReadAll(path).size(), 0u) << "nothing written";
+        EXPECT_TRUE(SizedCalls(otherHook.Calls(), 0, 0).empty());
+    }
+}
+
 TEST_F(Download, ResumeThroughAnyProxyKindKeepsThePartialFileWhenATunnelOpens) {
     // A secure address makes libcurl open a CONNECT tunnel with every HTTP
     // kind; the fake proxy then fails the tunnel for lack of TLS. Only the
@@ -179,6 +197,27 @@ TEST_F(Download, ResumeThroughAnyProxyKindKeepsThePartialFileWhenATunnelOpens) {
             EXPECT_TRUE(ReadAll(path) == partial) << "the partial file was changed";
             EXPECT_TRUE(SizedCalls(tunnelled.Calls(), partial.size(), 0).empty());
         }
+    }
+}
+
+TEST_F(Download, WithoutAProxyOfItsOwnADownloadTakesTheEnvironmentsProxy) {
+    // A loopback address, so that nothing leaves the machine even if the
+    // environment were ignored.
+    net.Serve("127.0.0.1", "/clip.mp4", FakeResponse::Generated(kSize));
+    const std::string proxyUrl = "http://127.0.0.1:" + std::to_string(net.Port());
+    const ProxyData empty{1, nullptr, nullptr, nullptr, nullptr};
+    const ProxyData* const records[] = {nullptr, &empty};
+    for (const ProxyData* record : records) {
+        SCOPED_TRACE(record == nullptr ? "no record" : "a record without an address");
+        net.ClearRequests();
+        std::filesystem::remove(path);
+        ::setenv("http_proxy", proxyUrl.c_str(), 1);
+        const int result = VazaCurl::DownloadVideo(net.DirectUrl("/clip.mp4").c_str(), path.c_str(),
+                                                   1, record, nullptr, nullptr);
+        ::unsetenv("http_proxy");
+        EXPECT_EQ(result, 0);
+        ASSERT_EQ(net.HttpRequests().size(), 1u);
+        EXPECT_EQ(net.HttpRequests()[0].via, testsupport::Via::kAbsoluteUri);
     }
 }
 

@@ -9,8 +9,10 @@ clip_add_test(clipcore_transfer_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/page_transfer_test.cpp
           ${CMAKE_CURRENT_LIST_DIR}/download_test.cpp
           ${CMAKE_CURRENT_LIST_DIR}/download_range_test.cpp
+          ${CMAKE_CURRENT_LIST_DIR}/download_ownership_test.cpp
           ${CMAKE_CURRENT_LIST_DIR}/download_small_disk_test.cpp
           ${CMAKE_CURRENT_LIST_DIR}/download_file_test.cpp
+          ${CMAKE_CURRENT_LIST_DIR}/replacement_file_test.cpp
           ${CMAKE_CURRENT_LIST_DIR}/download_stall_test.cpp
           ${CMAKE_CURRENT_LIST_DIR}/pause_test.cpp
           ${CMAKE_CURRENT_LIST_DIR}/file_helpers_test.cpp

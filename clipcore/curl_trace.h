@@ -1,0 +1,16 @@
+// libcurl's diagnostic trace of a file download, written to stderr without
+// the credentials it may carry.
+#ifndef CLIPCORE_CURL_TRACE_H
+#define CLIPCORE_CURL_TRACE_H
+
+#include <curl/curl.h>
+
+#include <cstddef>
+
+// A CURLOPT_DEBUGFUNCTION: connection events and the request and answer
+// header lines, with the authorization headers, the user named in libcurl's
+// "auth using ... with user" lines and the user information of addresses
+// masked where they stand. Body data is left out.
+int TraceToStderr(CURL* handle, curl_infotype type, char* data, size_t size, void* userdata);
+
+#endif  // CLIPCORE_CURL_TRACE_H

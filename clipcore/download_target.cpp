@@ -1,0 +1,78 @@
+#include "clipcore/download_target.h"
+
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+
+#include "ymtool/ymtool.h"
+
+namespace {
+
+// The file a path leads to; the path itself while it leads nowhere yet.
+std::string ResolvedPath(const char* path) {
+    char* resolved = ::realpath(path, nullptr);
+    if (resolved == nullptr) return path;
+    std::string result = resolved;
+    std::free(resolved);
+    return result;
+}
+
+// A download that replaced the file renames a new one over it: a lock taken
+// on the old one, opened just before, holds nothing.
+bool StillNamed(int fd, const std::string& path) {
+    struct stat opened;
+    struct stat named;
+    return ::fstat(fd, &opened) == 0 && ::stat(path.c_str(), &named) == 0 &&
+           opened.st_dev == named.st_dev && opened.st_ino == named.st_ino;
+}
+
+}  // namespace
+
+TargetOpening OpenDownloadTarget(const char* path, int resume, DownloadTarget* target) {
+    if (path == nullptr || path[0] == '\0') return TargetOpening::kNotOpened;
+    const std::string resolved = ResolvedPath(path);
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        bool existed = YMIsFileExists(resolved.c_str()) != 0;
+        // "e": a child process started meanwhile (a file manager, a browser)
+        // must not inherit the descriptor, and with it the lock.
+        FILE* stream = YMfopen(resolved.c_str(), "ab+e");
+        if (stream == nullptr) return TargetOpening::kNotOpened;
+        const int fd = ::fileno(stream);
+        // Only a lock that someone holds keeps this download off the file; a
+        // file system without such locks leaves the download as it was.
+        if (::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
+            std::fclose(stream);
+            return TargetOpening::kBusy;
+        }
+        if (!StillNamed(fd, resolved)) {
+            std::fclose(stream);
+            continue;
+        }
+        struct stat held;
+        if (::fstat(fd, &held) != 0) {
+            std::fclose(stream);
+            return TargetOpening::kNotOpened;
+        }
+        // Made by another download between the look and the opening, and
+        // written and let go since: its bytes are there all the same.
+        if (held.st_size > 0) existed = true;
+        uint64_t size = static_cast<uint64_t>(held.st_size);
+        if (existed && resume != 1) {
+            if (::ftruncate(fd, 0) != 0) {
+                std::fclose(stream);
+                return TargetOpening::kNotOpened;
+            }
+            size = 0;
+        }
+        target->stream = stream;
+        target->path = resolved;
+        target->existed = existed;
+        target->size = size;
+        return TargetOpening::kOpened;
+    }
+    return TargetOpening::kBusy;
+}
