@@ -3,9 +3,11 @@
 // settings, the maximum number of simultaneous downloads and the saved task
 // list, in one small XML file.
 //
-// Settings live in memory from start to exit and reach the file only when the
-// store is destroyed. The task list lives in the file: each task operation
-// loads the file, changes the document and saves it at once. Every save
+// Settings live in memory and reach the file through WriteDirToFile: at once
+// when the user confirms them (System Settings, a chosen output folder), and
+// again when the store is destroyed at exit. The task list lives in the file:
+// each task operation loads the file, changes the document and saves it at
+// once. Every save
 // replaces the file atomically, so a crash leaves the old file or the new one;
 // the file is its owner's alone (mode 0600), and characters that XML cannot
 // hold never reach it.
@@ -39,7 +41,8 @@ class DomainConfig {
 
     void SetFile(const wxString& path);
 
-    // Settings in memory; main thread only, except the proxy pair.
+    // Settings in memory, not written by the setters; main thread only,
+    // except the proxy pair.
     wxString GetLastOutputDir();
     DomainConfig* SetLastOutputDir(const wxString& dir);
     ProxyInfo GetLastProxy();                     // any thread
@@ -62,7 +65,8 @@ class DomainConfig {
     DomainConfig* SetLastProcess(const wxString& text, int index);
     void RemoveAll();
     // Writes the output folder, the proxy fields and the task number into the
-    // existing attributes of the first two elements. The password goes to the
+    // existing attributes of the first two elements, with the same load,
+    // change and save as a task operation (main thread). The password goes to the
     // Secret Service, keyed by the address as the file holds it; its attribute
     // is emptied once the service holds it, and a clear-text password of an
     // older file stays until then unless another password has replaced it.
