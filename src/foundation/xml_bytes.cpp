@@ -31,6 +31,7 @@ struct Reading {
     int depth = 0;
     int rootChildren = 0;  // element children of the root seen so far
     bool outside = false;
+    bool declaresEntity = false;
 
     std::unique_ptr<wxXmlNode> document;  // null: the shape is only checked
     wxXmlNode* node = nullptr;            // the element being read, or the document
@@ -184,9 +185,15 @@ void XMLCALL StartDoctype(void* data, const XML_Char* name, const XML_Char* syst
         FromParser(name), FromParser(systemId), FromParser(publicId));
 }
 
-// Set only so that the parser, as the toolkit's, leaves references to
-// entities that a document type declares unexpanded.
-void XMLCALL Unhandled(void*, const XML_Char*, int) {}
+// A document that declares entities is refused: the parser would expand
+// internal ones in attribute values, where a few hundred bytes of
+// declarations make a value of any size.
+void XMLCALL RefuseEntity(void* data, const XML_Char*, int, const XML_Char*, int, const XML_Char*,
+                          const XML_Char*, const XML_Char*, const XML_Char*) {
+    auto* r = static_cast<Reading*>(data);
+    r->declaresEntity = true;
+    XML_StopParser(r->parser, XML_FALSE);
+}
 
 bool Read(const std::string& bytes, Reading& reading) {
     if (bytes.size() > static_cast<size_t>(INT_MAX)) return false;
@@ -195,6 +202,7 @@ bool Read(const std::string& bytes, Reading& reading) {
     XML_Parser parser = reading.parser;
     XML_SetUserData(parser, &reading);
     XML_SetElementHandler(parser, StartElement, EndElement);
+    XML_SetEntityDeclHandler(parser, RefuseEntity);
     if (reading.document) {
         reading.node = reading.document.get();
         XML_SetCharacterDataHandler(parser, Text);
@@ -203,12 +211,11 @@ bool Read(const std::string& bytes, Reading& reading) {
         XML_SetProcessingInstructionHandler(parser, Instruction);
         XML_SetXmlDeclHandler(parser, Declaration);
         XML_SetDoctypeDeclHandler(parser, StartDoctype, nullptr);
-        XML_SetDefaultHandler(parser, Unhandled);
     }
     const bool parsed =
         XML_Parse(parser, bytes.data(), static_cast<int>(bytes.size()), XML_TRUE) == XML_STATUS_OK;
     XML_ParserFree(parser);
-    return parsed && !reading.outside;
+    return parsed && !reading.outside && !reading.declaresEntity;
 }
 
 // --- writing ------------------------------------------------------------------

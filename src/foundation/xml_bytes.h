@@ -34,9 +34,9 @@ struct XmlShape {
 bool IsXmlWithin(const std::string& bytes, const XmlShape& shape);
 
 // Reads `bytes` into `doc` when they are one well-formed XML document within
-// `shape`; false, and `doc` untouched, otherwise. The tree is the one the
-// toolkit's reader builds (text of white space alone left out, entities of a
-// document type declaration not expanded), but the parser gets the whole text
+// `shape` and declare no entities; false, and `doc` untouched, otherwise.
+// The tree is the one the toolkit's reader builds (text of white space alone
+// left out), but the parser gets the whole text
 // in one piece: the toolkit feeds it a KiB at a time, and the parser starts a
 // value it has not seen the end of again from its beginning with every piece,
 // so that one value of a few MiB took a minute to read.

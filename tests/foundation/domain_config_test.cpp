@@ -351,6 +351,24 @@ std::string TaskHolding(const std::string& inner) {
            TaskXml("A", "") + "  <Task Name=\"B\">" + inner + "</Task>\n</video-info>\n";
 }
 
+// Settings and one task named `name`, after a document type declaration
+// whose internal part is `declarations`.
+std::string WithDeclarations(const std::string& declarations, const std::string& name) {
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!DOCTYPE video-info [" + declarations +
+           "]>\n<video-info>\n  <Output last-output-dir=\"\"/>\n"
+           "  <Setting address=\"\" port=\"\" username=\"\" password=\"\" tasknum=\"5\"/>\n"
+           "  <Task Name=\"" +
+           name + "\"/>\n</video-info>\n";
+}
+
+// Each entity ten of the one before it: &e4; is 10 000 characters.
+const std::string kLaughs =
+    "<!ENTITY e0 \"laugh\">"
+    "<!ENTITY e1 \"&e0;&e0;&e0;&e0;&e0;&e0;&e0;&e0;&e0;&e0;\">"
+    "<!ENTITY e2 \"&e1;&e1;&e1;&e1;&e1;&e1;&e1;&e1;&e1;&e1;\">"
+    "<!ENTITY e3 \"&e2;&e2;&e2;&e2;&e2;&e2;&e2;&e2;&e2;&e2;\">"
+    "<!ENTITY e4 \"&e3;&e3;&e3;&e3;&e3;&e3;&e3;&e3;&e3;&e3;\">";
+
 std::string Nested(int levels) {
     std::string open, close;
     for (int i = 0; i < levels; ++i) {
@@ -362,16 +380,24 @@ std::string Nested(int levels) {
 
 INSTANTIATE_TEST_SUITE_P(
     Kinds, DamagedFile,
-    testing::Values(DamagedCase{"NotXml", "this is not a configuration file"},
-                    DamagedCase{"Empty", ""}, DamagedCase{"NoRoot", "<?xml version=\"1.0\"?>\n"},
-                    DamagedCase{"RootWithOneChild",
-                                "<video-info><Output last-output-dir=\"\"/></video-info>\n"},
-                    DamagedCase{"Truncated", kTornThreeTasks},
-                    DamagedCase{"TaskWithAnElementChild", TaskHolding("<Task Name=\"C\"/>")},
-                    DamagedCase{"NestedAHundredThousandLevels", TaskHolding(Nested(100000))},
-                    DamagedCase{"DeeperThanThreeLevels",
-                                "<video-info><Output last-output-dir=\"\"><a><b/></a></Output>"
-                                "<Setting tasknum=\"5\"/></video-info>\n"}),
+    testing::Values(
+        DamagedCase{"NotXml", "this is not a configuration file"}, DamagedCase{"Empty", ""},
+        DamagedCase{"NoRoot", "<?xml version=\"1.0\"?>\n"},
+        DamagedCase{"RootWithOneChild",
+                    "<video-info><Output last-output-dir=\"\"/></video-info>\n"},
+        DamagedCase{"Truncated", kTornThreeTasks},
+        DamagedCase{"TaskWithAnElementChild", TaskHolding("<Task Name=\"C\"/>")},
+        DamagedCase{"NestedAHundredThousandLevels", TaskHolding(Nested(100000))},
+        DamagedCase{"DeeperThanThreeLevels",
+                    "<video-info><Output last-output-dir=\"\"><a><b/></a></Output>"
+                    "<Setting tasknum=\"5\"/></video-info>\n"},
+        // Entities in attribute values would be expanded: a few
+        // hundred bytes of declarations make a name of any size.
+        DamagedCase{"DeclaresEntitiesThatMultiply", WithDeclarations(kLaughs, "&e4;")},
+        DamagedCase{"DeclaresAnEntityItNeverUses", WithDeclarations("<!ENTITY unused \"x\">", "B")},
+        DamagedCase{"DeclaresAParameterEntity", WithDeclarations("<!ENTITY % p \"x\">", "B")},
+        DamagedCase{"DeclaresAnExternalEntity",
+                    WithDeclarations("<!ENTITY ext SYSTEM \"/etc/hostname\">", "B")}),
     [](const testing::TestParamInfo<DamagedCase>& info) { return std::string(info.param.name); });
 
 // Versions before this one wrote characters that XML cannot hold raw into

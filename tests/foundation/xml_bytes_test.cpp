@@ -83,6 +83,27 @@ TEST(StoreXmlReader, RefusesWhatTheShapeCheckRefusesAndLeavesTheDocumentAlone) {
     }
 }
 
+// Entities declared in a document would be expanded in attribute values;
+// such a document is not read at all.
+TEST(StoreXmlReader, RefusesADocumentThatDeclaresEntities) {
+    for (const char* bytes : {
+             "<!DOCTYPE r [<!ENTITY e \"x\">]><r a=\"&e;\"/>",
+             "<!DOCTYPE r [<!ENTITY e \"x\">]><r>&e;</r>",
+             "<!DOCTYPE r [<!ENTITY e \"x\">]><r/>",
+             "<!DOCTYPE r [<!ENTITY % p \"x\">]><r/>",
+             "<!DOCTYPE r [<!ENTITY e SYSTEM \"e.xml\">]><r/>",
+             "<!DOCTYPE r [<!ENTITY e SYSTEM \"e.png\" NDATA png><!NOTATION png SYSTEM "
+             "\"v\">]><r/>",
+         }) {
+        wxXmlDocument doc;
+        EXPECT_FALSE(LoadXmlWithin(bytes, XmlShape{3, 2}, doc)) << bytes;
+        EXPECT_EQ(doc.GetRoot(), nullptr) << bytes;
+    }
+    // A document type declaration without entities is read as before.
+    wxXmlDocument doc;
+    EXPECT_TRUE(LoadXmlWithin("<!DOCTYPE r [<!ELEMENT r ANY>]><r/>", XmlShape{3, 2}, doc));
+}
+
 // Whatever version a document claims, the declaration written is one that
 // every reader takes.
 TEST(StoreXmlWriter, WritesAWellFormedDeclarationWhateverTheVersion) {
