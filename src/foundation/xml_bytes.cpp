@@ -1,6 +1,7 @@
 #include "src/foundation/xml_bytes.h"
 
 #include <expat.h>
+#include <iconv.h>
 #include <wx/xml/xml.h>
 
 #include <climits>
@@ -195,6 +196,37 @@ void XMLCALL RefuseEntity(void* data, const XML_Char*, int, const XML_Char*, int
     XML_StopParser(r->parser, XML_FALSE);
 }
 
+// The parser reads UTF-8, UTF-16, ISO-8859-1 and US-ASCII itself; this
+// teaches it the other single-byte encodings (windows-1252, ISO-8859-15,
+// KOI8-R and the like) as a table of what each byte is, each byte converted
+// once. A byte that is no character alone is -1, which the parser refuses
+// wherever it stands; so is every byte of an encoding that is not one byte
+// per character. iconv rather than the toolkit's converters: the store is
+// read on pool threads too.
+int XMLCALL SingleByteEncoding(void*, const XML_Char* name, XML_Encoding* info) {
+    const iconv_t convert = iconv_open("UTF-32LE", name);
+    if (convert == reinterpret_cast<iconv_t>(-1)) return XML_STATUS_ERROR;
+    for (int byte = 0; byte < 256; ++byte) {
+        char in = static_cast<char>(byte);
+        unsigned char out[8];
+        char* from = &in;
+        char* to = reinterpret_cast<char*>(out);
+        size_t inLeft = 1;
+        size_t outLeft = sizeof out;
+        iconv(convert, nullptr, nullptr, nullptr, nullptr);  // the initial shift state
+        const bool one = iconv(convert, &from, &inLeft, &to, &outLeft) != static_cast<size_t>(-1) &&
+                         inLeft == 0 && outLeft == sizeof out - 4;
+        info->map[byte] = one ? static_cast<int>(out[0] | out[1] << 8 | out[2] << 16 |
+                                                 static_cast<unsigned>(out[3]) << 24)
+                              : -1;
+    }
+    iconv_close(convert);
+    info->data = nullptr;
+    info->convert = nullptr;
+    info->release = nullptr;
+    return XML_STATUS_OK;
+}
+
 bool Read(const std::string& bytes, Reading& reading) {
     if (bytes.size() > static_cast<size_t>(INT_MAX)) return false;
     reading.parser = XML_ParserCreate(nullptr);
@@ -203,6 +235,7 @@ bool Read(const std::string& bytes, Reading& reading) {
     XML_SetUserData(parser, &reading);
     XML_SetElementHandler(parser, StartElement, EndElement);
     XML_SetEntityDeclHandler(parser, RefuseEntity);
+    XML_SetUnknownEncodingHandler(parser, SingleByteEncoding, nullptr);
     if (reading.document) {
         reading.node = reading.document.get();
         XML_SetCharacterDataHandler(parser, Text);

@@ -581,6 +581,81 @@ INSTANTIATE_TEST_SUITE_P(
         return std::string(info.param.name);
     });
 
+struct EncodingCase {
+    const char* name;
+    const char* encoding;  // as the file declares it
+    std::string encoded;   // a task name in that encoding
+    std::string text;      // the same name in UTF-8
+};
+std::ostream& operator<<(std::ostream& out, const EncodingCase& c) { return out << c.name; }
+
+class LegacyEncoding : public ConfigStore, public testing::WithParamInterface<EncodingCase> {};
+
+// Files in the single-byte encodings that earlier versions read open with
+// every task, in the store's own UTF-8 after the first save, and open again.
+TEST_P(LegacyEncoding, OpensSavesAndOpensAgainWithEveryTask) {
+    const std::string folder = dir_.Path("");
+    WriteFile(std::string("<?xml version=\"1.0\" encoding=\"") + GetParam().encoding +
+              "\"?>\n<video-info>\n  <Output last-output-dir=\"" + folder +
+              "\"/>\n"
+              "  <Setting address=\"\" port=\"\" username=\"" +
+              GetParam().encoded + "\" password=\"\" tasknum=\"4\"/>\n" + TaskXml("A", "0:") +
+              TaskXml(GetParam().encoded, "1:") + "</video-info>\n");
+    const auto expectTasks = [&](DomainConfig& config) {
+        const std::vector<VideoInfo> tasks = config.GetLastVideoInfos();
+        ASSERT_EQ(tasks.size(), 2u);
+        EXPECT_EQ(tasks[0].Name, "A");
+        EXPECT_EQ(Utf8(tasks[1].Name), GetParam().text);
+        EXPECT_EQ(Utf8(tasks[1].Image), "/tmp/" + GetParam().text + ".jpeg");
+        EXPECT_EQ(Utf8(config.GetLastProxy().username), GetParam().text);
+        EXPECT_EQ(Utf8(config.GetLastOutputDir()), folder);
+        EXPECT_EQ(config.GetLastTaskNum(), 4);
+    };
+    {
+        DomainConfig config(Path());
+        expectTasks(config);
+        config.SetLastProcess("7:Pause", 1);
+        config.WriteDirToFile();
+    }
+    EXPECT_EQ(FileBytes().substr(0, kWritten10.size()), kWritten10);
+    EXPECT_EQ(TaskNames(), (std::vector<std::string>{"A", GetParam().text}));
+    DomainConfig again(Path());
+    expectTasks(again);
+    const std::vector<VideoInfo> tasks = again.GetLastVideoInfos();
+    ASSERT_EQ(tasks.size(), 2u);
+    EXPECT_EQ(tasks[1].Process, "7:Pause");
+    EXPECT_TRUE(
+        coretest::NamesStartingWith(Utf8(dir_.path()), "ZARODIVORUZAZ_FREE_VELQ.cfg.damaged-")
+            .empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    SingleByte, LegacyEncoding,
+    testing::Values(EncodingCase{"Windows1252", "windows-1252", "\x80 \xe4\x9c",
+                                 "\xe2\x82\xac \xc3\xa4\xc5\x93"},
+                    EncodingCase{"Iso8859_15", "ISO-8859-15", "\xa4 \xbd", "\xe2\x82\xac \xc5\x93"},
+                    EncodingCase{"Windows1251", "windows-1251", "\xcf\xf0\xe8\xe2\xe5\xf2",
+                                 "\xd0\x9f\xd1\x80\xd0\xb8\xd0\xb2\xd0\xb5\xd1\x82"},
+                    EncodingCase{"Koi8R", "KOI8-R", "\xf0\xd2\xc9\xd7\xc5\xd4",
+                                 "\xd0\x9f\xd1\x80\xd0\xb8\xd0\xb2\xd0\xb5\xd1\x82"},
+                    EncodingCase{"Latin1", "ISO-8859-1", "\xe4\xaa", "\xc3\xa4\xc2\xaa"}),
+    [](const testing::TestParamInfo<EncodingCase>& info) { return std::string(info.param.name); });
+
+// A byte that the declared encoding gives no character makes the file
+// damaged, as any other byte the parser cannot read.
+TEST_F(ConfigStore, ByteWithNoCharacterInItsEncodingMakesTheFileDamaged) {
+    WriteFile(
+        "<?xml version=\"1.0\" encoding=\"windows-1252\"?>\n<video-info>\n"
+        "  <Output last-output-dir=\"\"/>\n  <Setting tasknum=\"5\"/>\n" +
+        TaskXml("\x81", "0:") + "</video-info>\n");
+    DomainConfig config(Path());
+    EXPECT_TRUE(config.GetLastVideoInfos().empty());
+    EXPECT_EQ(FileBytes(), kDefaultDocument);
+    EXPECT_EQ(coretest::NamesStartingWith(Utf8(dir_.path()), "ZARODIVORUZAZ_FREE_VELQ.cfg.damaged-")
+                  .size(),
+              1u);
+}
+
 TEST_F(ConfigStore, FirstTwoChildrenSwappedLoadAndWriteBackChangesNothingItDoesNotName) {
     WriteFile("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<video-info>\n<Setting address=\"" +
               dir_.Path("") +

@@ -58,6 +58,8 @@ TEST(StoreXmlReader, BuildsTheToolkitReadersTree) {
         "<r>only text</r>",
         "<r>\n  \n  <a/>\n  two\n  lines\n<![CDATA[\n]]>\n  </r>",
         "<?xml version=\"1.0\" encoding=\"ISO-8859-1\" standalone='yes'?><r a=\"\xe4\"/>",
+        "<?xml version=\"1.0\" encoding=\"windows-1252\"?><r a=\"\x80\xe4\">\x9c\x8a</r>",
+        "<?xml version=\"1.0\" encoding=\"KOI8-R\"?><r a=\"\xf0\xd2\">\xc9\xd7</r>",
     };
     for (const char* text : documents) {
         SCOPED_TRACE(text);
