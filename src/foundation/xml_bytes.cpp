@@ -251,6 +251,26 @@ bool Read(const std::string& bytes, Reading& reading) {
     return parsed && !reading.outside && !reading.declaresEntity;
 }
 
+// --- names ----------------------------------------------------------------------
+
+bool IsAsciiNameChar(wxUniChar::value_type c, bool first) {
+    if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c == ':') return true;
+    return !first && ((c >= '0' && c <= '9') || c == '-' || c == '.');
+}
+
+struct Probe {
+    XML_Parser parser = nullptr;
+    std::string name;  // the element's name as the parser read it
+    bool attributes = false;
+};
+
+void XMLCALL ProbeElement(void* data, const XML_Char* name, const XML_Char** attributes) {
+    auto* probe = static_cast<Probe*>(data);
+    probe->name = name;
+    probe->attributes = attributes[0] != nullptr;
+    XML_StopParser(probe->parser, XML_FALSE);
+}
+
 // --- writing ------------------------------------------------------------------
 
 // kText and kAttribute: the toolkit writer's escapes, the same characters and
@@ -329,6 +349,19 @@ bool IsXmlVersion(const wxString& version) {
     return true;
 }
 
+// Whether the writer writes `node`: not an element or processing
+// instruction whose name the reader would refuse.
+bool IsWritten(const wxXmlNode* node) {
+    const wxXmlNodeType type = node->GetType();
+    return (type != wxXML_ELEMENT_NODE && type != wxXML_PI_NODE) ||
+           IsReadableXmlName(node->GetName());
+}
+
+const wxXmlNode* WrittenFrom(const wxXmlNode* node) {
+    while (node != nullptr && !IsWritten(node)) node = node->GetNext();
+    return node;
+}
+
 void AppendIndentation(std::string& out, int indent) {
     out += '\n';
     out.append(static_cast<size_t>(indent), ' ');
@@ -350,20 +383,21 @@ void AppendNode(std::string& out, const wxXmlNode* node, int indent, int step) {
             out += "<";
             AppendText(out, node->GetName(), Escaping::kNone);
             for (const wxXmlAttribute* a = node->GetAttributes(); a != nullptr; a = a->GetNext()) {
+                if (!IsReadableXmlName(a->GetName())) continue;
                 out += " ";
                 AppendText(out, a->GetName(), Escaping::kNone);
                 out += "=\"";
                 AppendText(out, a->GetValue(), Escaping::kAttribute);
                 out += "\"";
             }
-            const wxXmlNode* child = node->GetChildren();
+            const wxXmlNode* child = WrittenFrom(node->GetChildren());
             if (child == nullptr) {
                 out += "/>";
                 break;
             }
             out += ">";
             const wxXmlNode* last = nullptr;
-            for (; child != nullptr; child = child->GetNext()) {
+            for (; child != nullptr; child = WrittenFrom(child->GetNext())) {
                 if (step >= 0 && child->GetType() != wxXML_TEXT_NODE) {
                     AppendIndentation(out, indent + step);
                 }
@@ -394,6 +428,30 @@ void AppendNode(std::string& out, const wxXmlNode* node, int indent, int step) {
 }
 
 }  // namespace
+
+bool IsReadableXmlName(const wxString& name) {
+    if (name.empty()) return false;
+    const wchar_t* const chars = name.wc_str();
+    size_t i = 0;
+    for (; i < name.length() && static_cast<wxUniChar::value_type>(chars[i]) < 0x80; ++i) {
+        if (!IsAsciiNameChar(static_cast<wxUniChar::value_type>(chars[i]), i == 0)) return false;
+    }
+    if (i == name.length()) return true;
+    // Beyond ASCII the parser's own tables decide.
+    std::string bytes;
+    for (size_t c = 0; c < name.length(); ++c) {
+        AppendUtf8(bytes, static_cast<wxUniChar::value_type>(chars[c]));
+    }
+    const std::string element = "<" + bytes + "/>";
+    Probe probe;
+    probe.parser = XML_ParserCreate("UTF-8");
+    if (probe.parser == nullptr) return false;
+    XML_SetUserData(probe.parser, &probe);
+    XML_SetStartElementHandler(probe.parser, ProbeElement);
+    XML_Parse(probe.parser, element.data(), static_cast<int>(element.size()), XML_TRUE);
+    XML_ParserFree(probe.parser);
+    return probe.name == bytes && !probe.attributes;
+}
 
 wxString XmlSafeText(const wxString& text) {
     wxString safe;
@@ -460,13 +518,13 @@ std::string XmlDocumentBytes(const wxXmlDocument& doc, int indentStep) {
     AppendText(out, IsXmlVersion(doc.GetVersion()) ? doc.GetVersion() : wxString("1.0"),
                Escaping::kNone);
     out += "\" encoding=\"UTF-8\"?>\n";
-    if (doc.GetDoctype().IsValid()) {
+    if (doc.GetDoctype().IsValid() && IsReadableXmlName(doc.GetDoctype().GetRootName())) {
         out += "<!DOCTYPE ";
         AppendText(out, doc.GetDoctype().GetFullString(), Escaping::kNone);
         out += ">\n";
     }
-    for (const wxXmlNode* node = top != nullptr ? top->GetChildren() : nullptr; node != nullptr;
-         node = node->GetNext()) {
+    for (const wxXmlNode* node = WrittenFrom(top != nullptr ? top->GetChildren() : nullptr);
+         node != nullptr; node = WrittenFrom(node->GetNext())) {
         AppendNode(out, node, 0, indentStep);
         out += '\n';
     }

@@ -42,8 +42,17 @@ bool IsXmlWithin(const std::string& bytes, const XmlShape& shape);
 // so that one value of a few MiB took a minute to read.
 bool LoadXmlWithin(const std::string& bytes, const XmlShape& shape, wxXmlDocument& doc);
 
+// Whether the reader takes `name` as the name of an element or attribute of
+// a UTF-8 document. A name read from a file in another encoding need not be
+// one: the parser takes ª, µ and º in the names of an ISO-8859-1 file, but
+// not in UTF-8.
+bool IsReadableXmlName(const wxString& name);
+
 // The document as UTF-8 bytes, laid out exactly as the toolkit's writer lays
 // it out with the indentation step `indentStep`, the declaration naming
 // UTF-8, and every text passed through XmlSafeText. The declaration is always
 // well-formed: a version that is not one ("1." and digits) is written as 1.0.
+// Attributes, elements (with what is below them), processing instructions
+// and a document type whose names IsReadableXmlName refuses are left out, so
+// that what is written can be read again.
 std::string XmlDocumentBytes(const wxXmlDocument& doc, int indentStep);

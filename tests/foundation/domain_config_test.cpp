@@ -19,6 +19,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <ostream>
@@ -640,6 +641,87 @@ INSTANTIATE_TEST_SUITE_P(
                                  "\xd0\x9f\xd1\x80\xd0\xb8\xd0\xb2\xd0\xb5\xd1\x82"},
                     EncodingCase{"Latin1", "ISO-8859-1", "\xe4\xaa", "\xc3\xa4\xc2\xaa"}),
     [](const testing::TestParamInfo<EncodingCase>& info) { return std::string(info.param.name); });
+
+struct LatinNameCase {
+    const char* name;
+    // Names of the file in place of its usual ones.
+    std::map<std::string, std::string> names;
+};
+std::ostream& operator<<(std::ostream& out, const LatinNameCase& c) { return out << c.name; }
+
+class NameOnlyLatin1Allows : public ConfigStore,
+                             public testing::WithParamInterface<LatinNameCase> {};
+
+// In an ISO-8859-1 file the parser takes ª, µ and º in names, which it
+// refuses in UTF-8: a file the store has saved opens again all the same,
+// with every task and the output folder.
+TEST_P(NameOnlyLatin1Allows, SavedFileOpensAgainWithEveryTask) {
+    std::string file =
+        "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<?PI data?>\n<ROOT>\n"
+        "  <Output FOLDER=\"" +
+        dir_.Path("") +
+        "\" OTHER=\"/elsewhere\"/>\n"
+        "  <Setting address=\"\" port=\"\" username=\"\" password=\"\" tasknum=\"4\">INNER"
+        "</Setting>\n"
+        "  <Task Name=\"A\" EXTRA=\"x\"/>\n  <TASK Name=\"B\"/>\n</ROOT>\n";
+    const std::map<std::string, std::string> usual = {
+        {"PI", "pi"},       {"ROOT", "video-info"}, {"FOLDER", "last-output-dir"},
+        {"OTHER", "other"}, {"INNER", ""},          {"EXTRA", "extra"},
+        {"TASK", "Task"}};
+    for (const auto& [placeholder, name] : usual) {
+        const auto changed = GetParam().names.find(placeholder);
+        const std::string by = changed != GetParam().names.end() ? changed->second : name;
+        for (size_t at; (at = file.find(placeholder)) != std::string::npos;) {
+            file.replace(at, placeholder.size(), by);
+        }
+    }
+    WriteFile(file);
+    const auto expectAll = [&](DomainConfig& config) {
+        const std::vector<VideoInfo> tasks = config.GetLastVideoInfos();
+        ASSERT_EQ(tasks.size(), 2u) << FileBytes();
+        EXPECT_EQ(tasks[0].Name, "A");
+        EXPECT_EQ(tasks[1].Name, "B");
+        EXPECT_EQ(Utf8(config.GetLastOutputDir()), dir_.Path(""));
+        EXPECT_EQ(config.GetLastTaskNum(), 4);
+    };
+    {
+        DomainConfig config(Path());
+        expectAll(config);
+        config.SetLastProcess("5:Pause", 1);
+        config.WriteDirToFile();
+    }
+    const std::string saved = FileBytes();
+    for (const char* refused : {"\xc2\xaa", "\xc2\xb5", "\xc2\xba"}) {
+        EXPECT_EQ(saved.find(refused), std::string::npos) << saved;
+    }
+    DomainConfig again(Path());
+    expectAll(again);
+    EXPECT_TRUE(
+        coretest::NamesStartingWith(Utf8(dir_.path()), "ZARODIVORUZAZ_FREE_VELQ.cfg.damaged-")
+            .empty());
+    EXPECT_EQ(TaskNames(), (std::vector<std::string>{"A", "B"})) << saved;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Latin1, NameOnlyLatin1Allows,
+    testing::Values(LatinNameCase{"RootElement", {{"ROOT", "video\xaainfo"}}},
+                    LatinNameCase{"FolderAttribute", {{"FOLDER", "\xba"}}},
+                    // Only the first attribute is the folder; a later one of the usual
+                    // name was never read.
+                    LatinNameCase{"FolderAttributeBeforeOneOfTheUsualName",
+                                  {{"FOLDER", "\xba"}, {"OTHER", "last-output-dir"}}},
+                    LatinNameCase{"ElementInsideTheSettings", {{"INNER", "<\xb5 a=\"1\"/>"}}},
+                    LatinNameCase{"AttributeOfATask", {{"EXTRA", "size\xb5"}}},
+                    LatinNameCase{"TaskElement", {{"TASK", "\xbaTask"}}},
+                    LatinNameCase{"ProcessingInstruction", {{"PI", "pi\xaa"}}},
+                    LatinNameCase{"AllAtOnce",
+                                  {{"ROOT", "\xaa"},
+                                   {"FOLDER", "\xb5"},
+                                   {"INNER", "<\xba/>"},
+                                   {"EXTRA", "\xaa\xb5"},
+                                   {"TASK", "\xba"},
+                                   {"PI", "\xb5"}}}),
+    [](const testing::TestParamInfo<LatinNameCase>& info) { return std::string(info.param.name); });
 
 // A byte that the declared encoding gives no character makes the file
 // damaged, as any other byte the parser cannot read.

@@ -85,6 +85,51 @@ TEST(StoreXmlReader, RefusesWhatTheShapeCheckRefusesAndLeavesTheDocumentAlone) {
     }
 }
 
+TEST(StoreXmlNames, AreThoseTheReaderTakesInUtf8) {
+    const struct {
+        const char* utf8;
+        bool readable;
+    } cases[] = {
+        {"Task", true},
+        {"last-output-dir", true},
+        {"_a:b.c-1", true},
+        {"\xc3\xa9t\xc3\xa9", true},  // été
+        {"a\xc2\xb7", true},          // a middle dot
+        {"", false},
+        {"1a", false},
+        {"-a", false},
+        {"a b", false},
+        {"a>", false},
+        {"a=\"1\"", false},
+        {"\xc2\xaa", false},          // ª, which Latin-1 files allow
+        {"a\xc2\xb5", false},         // µ
+        {"\xc2\xba", false},          // º
+        {"\xc3\xa9 b=\"c\"", false},  // a name and an attribute
+        {"\xc2\xb7", false},          // a middle dot first
+        {"\xf0\x90\x80\x80", false},  // U+10000
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(IsReadableXmlName(wxString::FromUTF8(c.utf8)), c.readable) << c.utf8;
+    }
+}
+
+// What a file in another encoding allowed in names may be no name in UTF-8:
+// the writer leaves it out, so that its output can be read again.
+TEST(StoreXmlWriter, LeavesOutWhatTheReaderWouldRefuseInUtf8) {
+    const std::string latin1 =
+        "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><!DOCTYPE r SYSTEM \"r.dtd\">"
+        "<?\xaa data?><r a=\"1\" \xb5=\"2\" b=\"3\"><\xba x=\"y\"><in/></\xba><kept/>"
+        "<?p\xba d?><\xaa/></r>";
+    wxXmlDocument doc;
+    ASSERT_TRUE(LoadXmlWithin(latin1, XmlShape{100, 100}, doc));
+    const std::string written = XmlDocumentBytes(doc, 2);
+    EXPECT_EQ(written,
+              "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!DOCTYPE r SYSTEM \"r.dtd\">\n"
+              "<r a=\"1\" b=\"3\">\n  <kept/>\n</r>\n");
+    wxXmlDocument again;
+    EXPECT_TRUE(LoadXmlWithin(written, XmlShape{100, 100}, again));
+}
+
 // Entities declared in a document would be expanded in attribute values;
 // such a document is not read at all.
 TEST(StoreXmlReader, RefusesADocumentThatDeclaresEntities) {
