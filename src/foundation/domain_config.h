@@ -29,7 +29,9 @@ class DomainConfig {
     // document (a damaged file is kept beside it as "<path>.damaged-<date-time>",
     // readable by its owner alone).
     // A file that does not parse is damaged, and so is one nested deeper than
-    // the format's three levels or with elements inside a task; one that an
+    // the format's three levels, with elements inside a task or declaring
+    // entities; anything at `path` that is no regular file (a named pipe, a
+    // link to a device) is set aside unread as a damaged file is. One that an
     // older version made unreadable with characters XML cannot hold is read
     // without them. Temporary files that interrupted saves left beside `path`
     // are removed first, once they are old enough to be no save in progress.

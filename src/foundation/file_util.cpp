@@ -332,13 +332,22 @@ void FileUtil::RemoveStaleSaveTemporaries(const wxString& path) {
 bool FileUtil::ReadFileBytes(const wxString& path, std::string& bytes) {
     bytes.clear();
     const std::string name = NativePath(path);
-    if (name.empty()) return false;
-    const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
+    struct stat st;
+    // Anything else would never end: opening a named pipe waits for a writer,
+    // a device such as /dev/zero gives bytes until memory runs out. Not even
+    // opened, as opening some devices acts on them; and checked again once
+    // open, in case the name was replaced in between (which the non-blocking
+    // open keeps from waiting).
+    if (name.empty() || ::stat(name.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+    const int fd = ::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) return false;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return false;
+    }
     // Room for the whole file at once: growing by pieces copies a large file
     // over and over.
-    struct stat st;
-    if (::fstat(fd, &st) == 0 && st.st_size > 0) bytes.reserve(static_cast<size_t>(st.st_size));
+    if (st.st_size > 0) bytes.reserve(static_cast<size_t>(st.st_size));
     char buffer[16384];
     bool ok = true;
     for (;;) {

@@ -58,7 +58,9 @@ class FileUtil {
     // a file younger than ten seconds is left too, as a save may not have
     // locked it yet.
     static void RemoveStaleSaveTemporaries(const wxString& path);
-    // The whole file; false when it cannot be read.
+    // The whole of a regular file, or of the one a link leads to; false when
+    // it cannot be read or is no regular file (a named pipe, a device, a
+    // folder), which is never waited on nor read.
     static bool ReadFileBytes(const wxString& path, std::string& bytes);
 
     // The path in the file system's encoding; empty when it cannot be converted.

@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 #include <libsecret/secret.h>
 #include <malloc.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/file.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -13,10 +15,12 @@
 #include <wx/xml/xml.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <functional>
 #include <map>
@@ -1228,6 +1232,95 @@ TEST_F(ProxyPassword, ClearTextPasswordOfAnOlderFileWaitsInTheFileUntilTheServic
     EXPECT_EQ(Parsed()[1].Attribute("password"), "");
     EXPECT_EQ(FileBytes().find("legacy-secret"), std::string::npos) << FileBytes();
 }
+
+// How a run of the helper program ended.
+struct BoundedRun {
+    bool ended = false;  // false: still running at the limit, and killed
+    int status = 0;      // the wait status
+    std::string printed;
+};
+
+// Runs the helper program as RunChild does, but with its address space
+// capped and killed once `limit` has passed: a store that waits for good or
+// reads without end fails the test instead of holding the run or taking the
+// machine's memory.
+BoundedRun RunChildWithin(const std::vector<std::string>& args, std::chrono::seconds limit) {
+    BoundedRun run;
+    int out[2];
+    if (::pipe(out) != 0) return run;
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        const rlimit memory = {512u << 20, 512u << 20};
+        ::setrlimit(RLIMIT_AS, &memory);
+        ::dup2(out[1], 1);
+        ::close(out[0]);
+        ::close(out[1]);
+        std::vector<char*> argv{const_cast<char*>(CONFIG_STORE_CHILD)};
+        for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        ::execv(argv[0], argv.data());
+        ::_exit(127);
+    }
+    ::close(out[1]);
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    for (;;) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        pollfd ready = {out[0], POLLIN, 0};
+        if (left.count() <= 0 || ::poll(&ready, 1, static_cast<int>(left.count())) <= 0) break;
+        char buffer[256];
+        const ssize_t n = ::read(out[0], buffer, sizeof buffer);
+        if (n <= 0) {
+            run.ended = true;
+            break;
+        }
+        run.printed.append(buffer, static_cast<size_t>(n));
+    }
+    ::close(out[0]);
+    if (!run.ended) ::kill(pid, SIGKILL);
+    ::waitpid(pid, &run.status, 0);
+    return run;
+}
+
+struct OddPathCase {
+    const char* name;
+    std::function<int(const std::string& path)> make;  // 0 when made
+    mode_t kind;                                       // of what is set aside (lstat)
+};
+std::ostream& operator<<(std::ostream& out, const OddPathCase& c) { return out << c.name; }
+
+class OddStorePath : public ConfigStore, public testing::WithParamInterface<OddPathCase> {};
+
+// A store path that is no regular file never stops the start: the store is
+// not read from it, the odd path is set aside as a damaged file is, and the
+// defaults take its place.
+TEST_P(OddStorePath, IsSetAsideAndTheStoreStartsWithDefaults) {
+    ASSERT_EQ(GetParam().make(PathBytes()), 0) << std::strerror(errno);
+    const BoundedRun run = RunChildWithin({"open", Utf8(dir_.path())}, std::chrono::seconds(20));
+    ASSERT_TRUE(run.ended) << "the store did not return within 20 s";
+    ASSERT_TRUE(WIFEXITED(run.status) && WEXITSTATUS(run.status) == 0)
+        << "wait status " << run.status;
+    EXPECT_EQ(run.printed, "\n");
+    // The default document, as the write-back at the helper's end lays it out.
+    WriteBytes(dir_.Path("default.cfg"), kDefaultDocument);
+    EXPECT_EQ(Parsed(), ParseFile(dir_.Path("default.cfg"))) << FileBytes();
+    const std::vector<std::string> kept =
+        coretest::NamesStartingWith(Utf8(dir_.path()), "ZARODIVORUZAZ_FREE_VELQ.cfg.damaged-");
+    ASSERT_EQ(kept.size(), 1u);
+    struct stat st;
+    ASSERT_EQ(::lstat(dir_.Path(kept[0]).c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & S_IFMT, GetParam().kind);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, OddStorePath,
+    testing::Values(
+        OddPathCase{"NamedPipe", [](const std::string& p) { return ::mkfifo(p.c_str(), 0600); },
+                    S_IFIFO},
+        OddPathCase{"LinkToDevZero",
+                    [](const std::string& p) { return ::symlink("/dev/zero", p.c_str()); },
+                    S_IFLNK}),
+    [](const testing::TestParamInfo<OddPathCase>& info) { return std::string(info.param.name); });
 
 // Sets the file's times an hour back: a temporary file that old is no save
 // in progress.
