@@ -224,19 +224,31 @@ void DomainConfig::ReplaceDamagedFile() {
 }
 
 void DomainConfig::KeepDamagedFile(const char* outcome) {
-    const std::string from = FileUtil::NativePath(path_);
-    if (from.empty() || ::access(from.c_str(), F_OK) != 0) return;  // missing, not damaged
+    const std::string named = FileUtil::NativePath(path_);
+    struct stat st;
+    if (named.empty() || ::lstat(named.c_str(), &st) != 0) return;  // missing, not damaged
+    const std::string target = FileUtil::FollowLinks(named);
+    const bool linked = !target.empty() && target != named;
+    // A link to nothing is a missing file too: the file is made where it
+    // points.
+    if (linked && ::lstat(target.c_str(), &st) != 0) return;
+    // A file that a link leads to is kept beside itself, and the link stays
+    // to lead to the new one; anything else that is no regular file goes
+    // itself, a link included: what it leads to (a device) is none of ours.
+    const wxString damaged =
+        linked && S_ISREG(st.st_mode) ? wxString(target.c_str(), *wxConvFileName) : path_;
+    const std::string from = FileUtil::NativePath(damaged);
     const wxString stamp = wxDateTime::Now().Format("%Y%m%d-%H%M%S");
-    wxString kept = path_ + ".damaged-" + stamp;
+    wxString kept = damaged + ".damaged-" + stamp;
     for (int n = 2; FileUtil::IsFileOrDirExist(kept); ++n) {
-        kept = wxString::Format("%s.damaged-%s-%d", path_, stamp, n);
+        kept = wxString::Format("%s.damaged-%s-%d", damaged, stamp, n);
     }
     const std::string to = FileUtil::NativePath(kept);
     // The copy may hold a proxy password in clear text from an older version,
     // in a file that version left readable for everyone.
     OwnerOnly(from);
-    if (to.empty() || ::rename(from.c_str(), to.c_str()) != 0) {
-        FileUtil::WriteToLogFile("Damaged configuration file " + path_ + " could not be kept; " +
+    if (from.empty() || to.empty() || ::rename(from.c_str(), to.c_str()) != 0) {
+        FileUtil::WriteToLogFile("Damaged configuration file " + damaged + " could not be kept; " +
                                  outcome + "\n");
         return;
     }

@@ -7,10 +7,13 @@
 // when the user confirms them (System Settings, a chosen output folder), and
 // again when the store is destroyed at exit. The task list lives in the file:
 // each task operation loads the file, changes the document and saves it at
-// once. Every save
-// replaces the file atomically, so a crash leaves the old file or the new one;
-// the file is its owner's alone (mode 0600), and characters that XML cannot
-// hold never reach it.
+// once. Every save replaces the file atomically, so a crash leaves the old
+// file or the new one; the file is its owner's alone (mode 0600), and
+// characters that XML cannot hold never reach it. A path that is a symbolic
+// link stays one: the saves replace the file it leads to, and a link that
+// leads nowhere gets its file where it points (when that folder is missing,
+// the link is left alone and the run goes on with the defaults, saving
+// nothing).
 #include <wx/string.h>
 
 #include <mutex>

@@ -1461,4 +1461,151 @@ TEST_F(ConfigStore, OpeningRemovesOnlyItsOwnStaleSaveTemporaries) {
     EXPECT_EQ(config.GetLastVideoInfos().size(), 1u);
 }
 
+// --- A store reached through a symbolic link ------------------------------------
+
+// What the link at `path` says; "<no link>" when there is none.
+std::string LinkText(const std::string& path) {
+    char text[4096];
+    const ssize_t length = ::readlink(path.c_str(), text, sizeof text);
+    return length >= 0 ? std::string(text, static_cast<size_t>(length)) : "<no link>";
+}
+
+// The store's path is a link into a folder of its own, as dotfile managers
+// make them.
+class StoreThroughALink : public ConfigStore {
+  protected:
+    void SetUp() override { ASSERT_EQ(::mkdir(dir_.Path("dotfiles").c_str(), 0700), 0); }
+    std::string Target() const { return dir_.Path("dotfiles/store.cfg"); }
+    std::vector<std::string> Leftovers() const {
+        std::vector<std::string> left;
+        for (const std::string& folder : {dir_.Path(""), dir_.Path("dotfiles")}) {
+            for (const std::string& prefix :
+                 {std::string(".ZARODIVORUZAZ_FREE_VELQ.cfg.saving-"),
+                  std::string(".store.cfg.saving-"), std::string("ZARODIVORUZAZ_FREE_VELQ.cfg."),
+                  std::string("store.cfg.")}) {
+                for (const std::string& name : coretest::NamesStartingWith(folder, prefix)) {
+                    left.push_back(folder + name);
+                }
+            }
+        }
+        return left;
+    }
+};
+
+TEST_F(StoreThroughALink, SavesGoToTheFileItLeadsToAndTheLinkStays) {
+    const struct {
+        const char* name;
+        std::function<int(const std::string& store, const std::string& target)> link;
+    } kinds[] = {
+        {"absolute",
+         [](const std::string& store, const std::string& target) {
+             return ::symlink(target.c_str(), store.c_str());
+         }},
+        {"relative",
+         [](const std::string& store, const std::string&) {
+             return ::symlink("dotfiles/store.cfg", store.c_str());
+         }},
+        {"through a second link",
+         [this](const std::string& store, const std::string& target) {
+             ::unlink(dir_.Path("middle").c_str());
+             return ::symlink(target.c_str(), dir_.Path("middle").c_str()) |
+                    ::symlink("middle", store.c_str());
+         }},
+    };
+    for (const auto& kind : kinds) {
+        SCOPED_TRACE(kind.name);
+        ::unlink(PathBytes().c_str());
+        WriteBytes(Target(),
+                   "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<video-info>\n"
+                   "  <Output last-output-dir=\"\"/>\n"
+                   "  <Setting address=\"\" port=\"\" username=\"\" password=\"\" "
+                   "tasknum=\"5\"/>\n" +
+                       TaskXml("A", "0:") + TaskXml("B", "0:") + "</video-info>\n");
+        ASSERT_EQ(kind.link(PathBytes(), Target()), 0);
+        const std::string link = LinkText(PathBytes());
+        {
+            DomainConfig config(Path());
+            ASSERT_EQ(config.GetLastVideoInfos().size(), 2u);
+            config.SetLastProcess("100:Finished", 1);
+            VideoInfo added;
+            added.Name = "C";
+            config.SetLastVideoInfo(added);
+            config.SetLastTaskNum(7);
+            config.WriteDirToFile();
+            EXPECT_EQ(LinkText(PathBytes()), link) << "after the saves";
+        }
+        EXPECT_EQ(LinkText(PathBytes()), link) << "after the write-back at exit";
+        const std::vector<Element> saved = ParseFile(Target());
+        ASSERT_EQ(saved.size(), 5u) << ReadBytes(Target());
+        EXPECT_EQ(saved[1].Attribute("tasknum"), "7");
+        EXPECT_EQ(saved[3].Attribute("Process"), "100:Finished");
+        EXPECT_EQ(saved[4].Attribute("Name"), "C");
+        EXPECT_EQ(ModeOf(Target()), 0600u);
+        EXPECT_EQ(Leftovers(), std::vector<std::string>{});
+        DomainConfig again(Path());
+        EXPECT_EQ(again.GetLastVideoInfos().size(), 3u);
+        EXPECT_EQ(again.GetLastTaskNum(), 7);
+    }
+}
+
+// A save killed before its rename leaves its temporary file beside the file
+// the link leads to; the next opening clears it away there too.
+TEST_F(StoreThroughALink, OpeningRemovesStaleSaveTemporariesBesideTheFileItLeadsTo) {
+    WriteTasks({"A"});
+    ASSERT_EQ(::rename(PathBytes().c_str(), Target().c_str()), 0);
+    ASSERT_EQ(::symlink(Target().c_str(), PathBytes().c_str()), 0);
+    const std::string stale = dir_.Path("dotfiles/.store.cfg.saving-a1B2c3");
+    WriteBytes(stale, "partial");
+    MakeOld(stale);
+    DomainConfig config(Path());
+    EXPECT_FALSE(coretest::Exists(stale));
+    EXPECT_EQ(config.GetLastVideoInfos().size(), 1u);
+}
+
+// A link that leads nowhere yet is a missing file: the store makes it where
+// the link points, as a shell's redirection would, and the link stays.
+TEST_F(StoreThroughALink, DanglingLinkGetsItsFileWhereItPoints) {
+    ASSERT_EQ(::symlink(Target().c_str(), PathBytes().c_str()), 0);
+    DomainConfig config(Path());
+    EXPECT_EQ(LinkText(PathBytes()), Target());
+    EXPECT_EQ(ReadBytes(Target()), kDefaultDocument);
+    config.SetLastVideoInfo(VideoInfo());
+    EXPECT_EQ(LinkText(PathBytes()), Target());
+    EXPECT_EQ(ParseFile(Target()).size(), 3u);
+    EXPECT_EQ(Leftovers(), std::vector<std::string>{});
+}
+
+// Where even the folder it points into is missing (the dotfiles not there),
+// the link is left alone: the run goes on with the defaults and keeps nothing.
+TEST_F(StoreThroughALink, LinkIntoAMissingFolderIsLeftAloneAndTheStoreStartsWithDefaults) {
+    const std::string nowhere = dir_.Path("unmounted/store.cfg");
+    ASSERT_EQ(::symlink(nowhere.c_str(), PathBytes().c_str()), 0);
+    {
+        DomainConfig config(Path());
+        EXPECT_TRUE(config.GetLastVideoInfos().empty());
+        EXPECT_EQ(config.GetLastTaskNum(), 5);
+        config.SetLastVideoInfo(VideoInfo());
+    }
+    EXPECT_EQ(LinkText(PathBytes()), nowhere);
+    EXPECT_FALSE(coretest::Exists(dir_.Path("unmounted")));
+    EXPECT_EQ(Leftovers(), std::vector<std::string>{});
+}
+
+// A damaged file behind a link is kept beside itself, where its owner looks
+// for it, and the link leads to the default document that replaces it.
+TEST_F(StoreThroughALink, DamagedFileBehindTheLinkIsKeptBesideItAndTheLinkStays) {
+    WriteBytes(Target(), "not a configuration file");
+    ASSERT_EQ(::symlink(Target().c_str(), PathBytes().c_str()), 0);
+    DomainConfig config(Path());
+    EXPECT_EQ(LinkText(PathBytes()), Target());
+    EXPECT_EQ(ReadBytes(Target()), kDefaultDocument);
+    const std::vector<std::string> kept =
+        coretest::NamesStartingWith(dir_.Path("dotfiles"), "store.cfg.damaged-");
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_EQ(ReadBytes(dir_.Path("dotfiles/" + kept[0])), "not a configuration file");
+    EXPECT_TRUE(
+        coretest::NamesStartingWith(Utf8(dir_.path()), "ZARODIVORUZAZ_FREE_VELQ.cfg.damaged-")
+            .empty());
+}
+
 }  // namespace
