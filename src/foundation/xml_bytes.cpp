@@ -22,10 +22,10 @@ bool IsXmlChar(wxUniChar::value_type c) {
 // --- reading ------------------------------------------------------------------
 
 // One pass of the parser over a whole document: the shape is checked as the
-// elements open, and the toolkit's tree is built alongside when `document` is
-// set.
+// elements open, and the toolkit's tree is built alongside.
 struct Reading {
-    explicit Reading(const XmlShape& limits) : shape(limits) {}
+    explicit Reading(const XmlShape& limits)
+        : shape(limits), document(std::make_unique<wxXmlNode>(wxXML_DOCUMENT_NODE, wxString())) {}
 
     XML_Parser parser = nullptr;
     XmlShape shape;
@@ -34,9 +34,9 @@ struct Reading {
     bool outside = false;
     bool declaresEntity = false;
 
-    std::unique_ptr<wxXmlNode> document;  // null: the shape is only checked
-    wxXmlNode* node = nullptr;            // the element being read, or the document
-    wxXmlNode* lastChild = nullptr;       // the last child of `node` so far
+    std::unique_ptr<wxXmlNode> document;
+    wxXmlNode* node = nullptr;       // the element being read, or the document
+    wxXmlNode* lastChild = nullptr;  // the last child of `node` so far
     // The text or CDATA node that further character data joins, and that
     // data, converted once when the node ends: joining converted pieces one by
     // one would copy a long text again for every line of it.
@@ -80,7 +80,7 @@ wxString FromParser(const XML_Char* text) {
 
 // Whether the tree is being built: the parser may still report an element's
 // end after it was stopped at the element's start.
-bool Building(const Reading* r) { return r->document && !r->outside; }
+bool Building(const Reading* r) { return !r->outside; }
 
 void CloseText(Reading* r) {
     if (r->openText == nullptr) return;
@@ -236,15 +236,13 @@ bool Read(const std::string& bytes, Reading& reading) {
     XML_SetElementHandler(parser, StartElement, EndElement);
     XML_SetEntityDeclHandler(parser, RefuseEntity);
     XML_SetUnknownEncodingHandler(parser, SingleByteEncoding, nullptr);
-    if (reading.document) {
-        reading.node = reading.document.get();
-        XML_SetCharacterDataHandler(parser, Text);
-        XML_SetCdataSectionHandler(parser, StartCdata, EndCdata);
-        XML_SetCommentHandler(parser, Comment);
-        XML_SetProcessingInstructionHandler(parser, Instruction);
-        XML_SetXmlDeclHandler(parser, Declaration);
-        XML_SetDoctypeDeclHandler(parser, StartDoctype, nullptr);
-    }
+    reading.node = reading.document.get();
+    XML_SetCharacterDataHandler(parser, Text);
+    XML_SetCdataSectionHandler(parser, StartCdata, EndCdata);
+    XML_SetCommentHandler(parser, Comment);
+    XML_SetProcessingInstructionHandler(parser, Instruction);
+    XML_SetXmlDeclHandler(parser, Declaration);
+    XML_SetDoctypeDeclHandler(parser, StartDoctype, nullptr);
     const bool parsed =
         XML_Parse(parser, bytes.data(), static_cast<int>(bytes.size()), XML_TRUE) == XML_STATUS_OK;
     XML_ParserFree(parser);
@@ -480,14 +478,8 @@ std::string WithoutUnstorableBytes(const std::string& bytes) {
     return kept;
 }
 
-bool IsXmlWithin(const std::string& bytes, const XmlShape& shape) {
-    Reading reading(shape);
-    return Read(bytes, reading);
-}
-
 bool LoadXmlWithin(const std::string& bytes, const XmlShape& shape, wxXmlDocument& doc) {
     Reading reading(shape);
-    reading.document = std::make_unique<wxXmlNode>(wxXML_DOCUMENT_NODE, wxString());
     if (!Read(bytes, reading)) return false;
     CloseText(&reading);
     if (!reading.version.empty()) doc.SetVersion(reading.version);

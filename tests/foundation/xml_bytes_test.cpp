@@ -201,7 +201,8 @@ TEST(XmlShapeCheck, RefusesWhatDoesNotParseOrNestsTooDeep) {
         {"<r>\x01</r>", false},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(IsXmlWithin(c.bytes, shape), c.within) << c.bytes;
+        wxXmlDocument doc;
+        EXPECT_EQ(LoadXmlWithin(c.bytes, shape, doc), c.within) << c.bytes;
     }
 }
 
