@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "src/foundation/utf8_text.h"
 #include "src/foundation/xml_elements.h"
 
 namespace {
@@ -47,35 +48,9 @@ struct Reading {
     std::unique_ptr<wxXmlDoctype> doctype;
 };
 
-static_assert(sizeof(wchar_t) == 4, "a character of a wxString is one code point");
-
-// The parser hands over well-formed UTF-8 only. Decoded here, in pieces
-// straight into the one result: the toolkit's conversion copies a long text
-// several times over.
-wxString FromParser(const XML_Char* text, size_t length) {
-    wxString out;
-    out.reserve(length);  // never more characters than bytes
-    wchar_t piece[4096];
-    size_t used = 0;
-    for (size_t i = 0; i < length;) {
-        const auto lead = static_cast<unsigned char>(text[i++]);
-        const int following = lead < 0xC0 ? 0 : lead < 0xE0 ? 1 : lead < 0xF0 ? 2 : 3;
-        wxUniChar::value_type c = following == 0 ? lead : lead & (0x3F >> following);
-        for (int n = 0; n < following && i < length; ++n, ++i) {
-            c = (c << 6) | (static_cast<unsigned char>(text[i]) & 0x3F);
-        }
-        piece[used++] = static_cast<wchar_t>(c);
-        if (used == sizeof piece / sizeof piece[0]) {
-            out.append(piece, used);
-            used = 0;
-        }
-    }
-    out.append(piece, used);
-    return out;
-}
-
-wxString FromParser(const XML_Char* text) {
-    return text != nullptr ? FromParser(text, std::strlen(text)) : wxString();
+// What the parser hands over is well-formed UTF-8.
+wxString ParserText(const XML_Char* text) {
+    return text != nullptr ? TextFromUtf8(text, std::strlen(text)) : wxString();
 }
 
 // Whether the tree is being built: the parser may still report an element's
@@ -84,7 +59,7 @@ bool Building(const Reading* r) { return !r->outside; }
 
 void CloseText(Reading* r) {
     if (r->openText == nullptr) return;
-    r->openText->SetContent(FromParser(r->openTextBytes.data(), r->openTextBytes.size()));
+    r->openText->SetContent(TextFromUtf8(r->openTextBytes.data(), r->openTextBytes.size()));
     r->openText = nullptr;
     r->openTextBytes.clear();
 }
@@ -110,12 +85,12 @@ void XMLCALL StartElement(void* data, const XML_Char* name, const XML_Char** att
         return;
     }
     if (!Building(r)) return;
-    wxXmlNode* element = Append(r, wxXML_ELEMENT_NODE, FromParser(name), wxString());
+    wxXmlNode* element = Append(r, wxXML_ELEMENT_NODE, ParserText(name), wxString());
     // Linked in order by hand: adding each one walks the list from its head.
     wxXmlAttribute* last = nullptr;
     for (const XML_Char** a = attributes; a[0] != nullptr; a += 2) {
-        auto* attribute = new wxXmlAttribute(FromParser(a[0]), wxString());
-        wxString value = FromParser(a[1]);
+        auto* attribute = new wxXmlAttribute(ParserText(a[0]), wxString());
+        wxString value = ParserText(a[1]);
         SwapAttributeValue(attribute, value);
         if (last == nullptr) {
             element->SetAttributes(attribute);
@@ -166,24 +141,24 @@ void XMLCALL EndCdata(void* data) { CloseText(static_cast<Reading*>(data)); }
 
 void XMLCALL Comment(void* data, const XML_Char* text) {
     auto* r = static_cast<Reading*>(data);
-    if (Building(r)) Append(r, wxXML_COMMENT_NODE, "comment", FromParser(text));
+    if (Building(r)) Append(r, wxXML_COMMENT_NODE, "comment", ParserText(text));
 }
 
 void XMLCALL Instruction(void* data, const XML_Char* target, const XML_Char* text) {
     auto* r = static_cast<Reading*>(data);
-    if (Building(r)) Append(r, wxXML_PI_NODE, FromParser(target), FromParser(text));
+    if (Building(r)) Append(r, wxXML_PI_NODE, ParserText(target), ParserText(text));
 }
 
 void XMLCALL Declaration(void* data, const XML_Char* version, const XML_Char* encoding, int) {
     auto* r = static_cast<Reading*>(data);
-    r->version = FromParser(version);
-    r->encoding = FromParser(encoding);
+    r->version = ParserText(version);
+    r->encoding = ParserText(encoding);
 }
 
 void XMLCALL StartDoctype(void* data, const XML_Char* name, const XML_Char* systemId,
                           const XML_Char* publicId, int) {
     static_cast<Reading*>(data)->doctype = std::make_unique<wxXmlDoctype>(
-        FromParser(name), FromParser(systemId), FromParser(publicId));
+        ParserText(name), ParserText(systemId), ParserText(publicId));
 }
 
 // A document that declares entities is refused: the parser would expand
@@ -299,24 +274,6 @@ const char* EscapeOf(wxUniChar::value_type c, Escaping mode) {
             return "&#xA;";
         default:
             return nullptr;
-    }
-}
-
-void AppendUtf8(std::string& out, wxUniChar::value_type c) {
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (c >> 18));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
     }
 }
 
