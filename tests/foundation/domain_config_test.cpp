@@ -764,7 +764,9 @@ TEST_F(ConfigStore, FirstTwoChildrenSwappedLoadAndWriteBackChangesNothingItDoesN
     EXPECT_EQ(Parsed(), before);
 }
 
-TEST_F(ConfigStore, SettingsReachTheFileOnlyWhenTheStoreIsDestroyed) {
+// The setters change memory only; what the user confirms is written at once
+// by the dialogs through WriteDirToFile, the rest at exit.
+TEST_F(ConfigStore, SettersAloneLeaveTheFileUntilTheWriteBackAtExit) {
     auto config = std::make_unique<DomainConfig>(Path());
     config->SetLastOutputDir(dir_.path());
     config->SetLastTaskNum(7);
