@@ -71,10 +71,11 @@ class DomainConfig {
     void RemoveAll();
     // Writes the output folder, the proxy fields and the task number into the
     // existing attributes of the first two elements, with the same load,
-    // change and save as a task operation (main thread). The password goes to the
-    // Secret Service, keyed by the address as the file holds it; its attribute
-    // is emptied once the service holds it, and a clear-text password of an
-    // older file stays until then unless another password has replaced it.
+    // change and save as a task operation (main thread). The password goes to
+    // the Secret Service, keyed by the address as the file holds it; its
+    // attribute is emptied once the service holds it, and a clear-text
+    // password of an older file stays until then unless another password has
+    // replaced it.
     void WriteDirToFile();
 
     // The element of task `index` below `root`; nullptr when there are fewer tasks.

@@ -56,10 +56,10 @@ class FileUtil {
                                     int mode = kKeepMode);
     // Removes the temporary files that saves of `path` (beside it, and beside
     // the file a link there leads to) left when the process died between
-    // creating them and the rename. A save in progress holds a
-    // lock on its temporary file, which keeps it from being taken for stale;
-    // a file younger than ten seconds is left too, as a save may not have
-    // locked it yet.
+    // creating them and the rename. A save in progress holds a lock on its
+    // temporary file, which keeps it from being taken for stale; a file
+    // younger than ten seconds is left too, as a save may not have locked it
+    // yet.
     static void RemoveStaleSaveTemporaries(const wxString& path);
     // The whole of a regular file, or of the one a link leads to; false when
     // it cannot be read or is no regular file (a named pipe, a device, a

@@ -175,9 +175,9 @@ void XMLCALL RefuseEntity(void* data, const XML_Char*, int, const XML_Char*, int
 // teaches it the other single-byte encodings (windows-1252, ISO-8859-15,
 // KOI8-R and the like) as a table of what each byte is, each byte converted
 // once. A byte that is no character alone is -1, which the parser refuses
-// wherever it stands; so is every byte of an encoding that is not one byte
-// per character. iconv rather than the toolkit's converters: the store is
-// read on pool threads too.
+// wherever it stands; in an encoding of several bytes per character so is
+// every byte that starts one, and such a text does not read. iconv rather
+// than the toolkit's converters: the store is read on pool threads too.
 int XMLCALL SingleByteEncoding(void*, const XML_Char* name, XML_Encoding* info) {
     const iconv_t convert = iconv_open("UTF-32LE", name);
     if (convert == reinterpret_cast<iconv_t>(-1)) return XML_STATUS_ERROR;
