@@ -8,4 +8,5 @@ list(APPEND FOUNDATION_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/domain_config.cpp
   ${CMAKE_CURRENT_LIST_DIR}/xml_elements.cpp
   ${CMAKE_CURRENT_LIST_DIR}/xml_bytes.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/utf8_text.cpp
 )

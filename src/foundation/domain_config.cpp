@@ -40,15 +40,49 @@ constexpr int kDefaultTaskNum = 5;
 constexpr int kMinTaskNum = 1;
 constexpr int kMaxTaskNum = 10;
 
+const char kOutputFolderAttribute[] = "last-output-dir";
+
 // The task attributes in the order they are written.
 const char* const kTaskAttributes[] = {"Website", "Url",    "Name", "Image",
                                        "Process", "Output", "Type", "Suffix"};
+
+// The elements count by their place, whatever their names, and the output
+// folder is the first attribute of the first one, whatever its name. A file
+// in another encoding may give them names that the UTF-8 the store writes
+// cannot hold, and the writer leaves out what it cannot write: they get
+// their usual names instead, so that every task and the folder stay.
+void GiveUsedNodesReadableNames(wxXmlNode* root) {
+    if (!IsReadableXmlName(root->GetName())) root->SetName("video-info");
+    int place = 0;
+    for (wxXmlNode* e = FirstChildElement(root); e != nullptr; e = NextSiblingElement(e), ++place) {
+        if (!IsReadableXmlName(e->GetName())) {
+            e->SetName(place == 0 ? "Output" : place == 1 ? "Setting" : "Task");
+        }
+    }
+    wxXmlNode* output = FirstChildElement(root);
+    wxXmlAttribute* folder = output != nullptr ? output->GetAttributes() : nullptr;
+    if (folder == nullptr || IsReadableXmlName(folder->GetName())) return;
+    // A later attribute of the usual name was never read: it goes, as two
+    // of one name would make the file unreadable.
+    for (wxXmlAttribute* before = folder; before->GetNext() != nullptr;) {
+        wxXmlAttribute* attribute = before->GetNext();
+        if (attribute->GetName() == kOutputFolderAttribute) {
+            before->SetNext(attribute->GetNext());
+            delete attribute;
+        } else {
+            before = attribute;
+        }
+    }
+    folder->SetName(kOutputFolderAttribute);
+}
 
 // The bytes as a document of the store's shape. A file of an absurd shape is
 // refused before its tree grows, and one that does not parse leaves no
 // complaint in the toolkit's log.
 bool ParseStoreBytes(const std::string& bytes, wxXmlDocument& doc) {
-    return LoadXmlWithin(bytes, kStoreShape, doc) && doc.GetRoot() != nullptr;
+    if (!LoadXmlWithin(bytes, kStoreShape, doc) || doc.GetRoot() == nullptr) return false;
+    GiveUsedNodesReadableNames(doc.GetRoot());
+    return true;
 }
 
 // The root holds at least the two settings elements.
@@ -190,19 +224,31 @@ void DomainConfig::ReplaceDamagedFile() {
 }
 
 void DomainConfig::KeepDamagedFile(const char* outcome) {
-    const std::string from = FileUtil::NativePath(path_);
-    if (from.empty() || ::access(from.c_str(), F_OK) != 0) return;  // missing, not damaged
+    const std::string named = FileUtil::NativePath(path_);
+    struct stat st;
+    if (named.empty() || ::lstat(named.c_str(), &st) != 0) return;  // missing, not damaged
+    const std::string target = FileUtil::FollowLinks(named);
+    const bool linked = !target.empty() && target != named;
+    // A link to nothing is a missing file too: the file is made where it
+    // points.
+    if (linked && ::lstat(target.c_str(), &st) != 0) return;
+    // A file that a link leads to is kept beside itself, and the link stays
+    // to lead to the new one; anything else that is no regular file goes
+    // itself, a link included: what it leads to (a device) is none of ours.
+    const wxString damaged =
+        linked && S_ISREG(st.st_mode) ? wxString(target.c_str(), *wxConvFileName) : path_;
+    const std::string from = FileUtil::NativePath(damaged);
     const wxString stamp = wxDateTime::Now().Format("%Y%m%d-%H%M%S");
-    wxString kept = path_ + ".damaged-" + stamp;
+    wxString kept = damaged + ".damaged-" + stamp;
     for (int n = 2; FileUtil::IsFileOrDirExist(kept); ++n) {
-        kept = wxString::Format("%s.damaged-%s-%d", path_, stamp, n);
+        kept = wxString::Format("%s.damaged-%s-%d", damaged, stamp, n);
     }
     const std::string to = FileUtil::NativePath(kept);
     // The copy may hold a proxy password in clear text from an older version,
     // in a file that version left readable for everyone.
     OwnerOnly(from);
-    if (to.empty() || ::rename(from.c_str(), to.c_str()) != 0) {
-        FileUtil::WriteToLogFile("Damaged configuration file " + path_ + " could not be kept; " +
+    if (from.empty() || to.empty() || ::rename(from.c_str(), to.c_str()) != 0) {
+        FileUtil::WriteToLogFile("Damaged configuration file " + damaged + " could not be kept; " +
                                  outcome + "\n");
         return;
     }
@@ -396,7 +442,7 @@ void DomainConfig::WriteDirToFile() {
     if (!LoadDocument(doc)) return;
     wxXmlNode* output = FirstChildElement(doc.GetRoot());
     wxXmlNode* setting = NextSiblingElement(output);
-    SetExistingAttribute(output, "last-output-dir", lastOutputDir_);
+    SetExistingAttribute(output, kOutputFolderAttribute, lastOutputDir_);
     SetExistingAttribute(setting, "address", proxy_.address);
     SetExistingAttribute(setting, "port", proxy_.port);
     SetExistingAttribute(setting, "username", proxy_.username);

@@ -3,12 +3,17 @@
 // settings, the maximum number of simultaneous downloads and the saved task
 // list, in one small XML file.
 //
-// Settings live in memory from start to exit and reach the file only when the
-// store is destroyed. The task list lives in the file: each task operation
-// loads the file, changes the document and saves it at once. Every save
-// replaces the file atomically, so a crash leaves the old file or the new one;
-// the file is its owner's alone (mode 0600), and characters that XML cannot
-// hold never reach it.
+// Settings live in memory and reach the file through WriteDirToFile: at once
+// when the user confirms them (System Settings, a chosen output folder), and
+// again when the store is destroyed at exit. The task list lives in the file:
+// each task operation loads the file, changes the document and saves it at
+// once. Every save replaces the file atomically, so a crash leaves the old
+// file or the new one; the file is its owner's alone (mode 0600), and
+// characters that XML cannot hold never reach it. A path that is a symbolic
+// link stays one: the saves replace the file it leads to, and a link that
+// leads nowhere gets its file where it points (when that folder is missing,
+// the link is left alone and the run goes on with the defaults, saving
+// nothing).
 #include <wx/string.h>
 
 #include <mutex>
@@ -27,7 +32,9 @@ class DomainConfig {
     // document (a damaged file is kept beside it as "<path>.damaged-<date-time>",
     // readable by its owner alone).
     // A file that does not parse is damaged, and so is one nested deeper than
-    // the format's three levels or with elements inside a task; one that an
+    // the format's three levels, with elements inside a task or declaring
+    // entities; anything at `path` that is no regular file (a named pipe, a
+    // link to a device) is set aside unread as a damaged file is. One that an
     // older version made unreadable with characters XML cannot hold is read
     // without them. Temporary files that interrupted saves left beside `path`
     // are removed first, once they are old enough to be no save in progress.
@@ -39,7 +46,8 @@ class DomainConfig {
 
     void SetFile(const wxString& path);
 
-    // Settings in memory; main thread only, except the proxy pair.
+    // Settings in memory, not written by the setters; main thread only,
+    // except the proxy pair.
     wxString GetLastOutputDir();
     DomainConfig* SetLastOutputDir(const wxString& dir);
     ProxyInfo GetLastProxy();                     // any thread
@@ -62,10 +70,12 @@ class DomainConfig {
     DomainConfig* SetLastProcess(const wxString& text, int index);
     void RemoveAll();
     // Writes the output folder, the proxy fields and the task number into the
-    // existing attributes of the first two elements. The password goes to the
-    // Secret Service, keyed by the address as the file holds it; its attribute
-    // is emptied once the service holds it, and a clear-text password of an
-    // older file stays until then unless another password has replaced it.
+    // existing attributes of the first two elements, with the same load,
+    // change and save as a task operation (main thread). The password goes to
+    // the Secret Service, keyed by the address as the file holds it; its
+    // attribute is emptied once the service holds it, and a clear-text
+    // password of an older file stays until then unless another password has
+    // replaced it.
     void WriteDirToFile();
 
     // The element of task `index` below `root`; nullptr when there are fewer tasks.

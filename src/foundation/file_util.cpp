@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <climits>
 #include <ctime>
 #include <mutex>
 #include <string>
@@ -41,6 +42,26 @@ std::string FileUtil::NativePath(const wxString& path) {
     const wxString copy(path);
     const wxCharBuffer name = copy.fn_str();
     return name.data() != nullptr ? std::string(name.data(), name.length()) : std::string();
+}
+
+std::string FileUtil::FollowLinks(const std::string& path) {
+    std::string current = path;
+    // As many links as the system itself follows before it gives up (ELOOP).
+    for (int hop = 0; hop <= 40; ++hop) {
+        struct stat st;
+        if (::lstat(current.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return current;
+        std::string target(static_cast<size_t>(st.st_size > 0 ? st.st_size : PATH_MAX) + 1, '\0');
+        const ssize_t length = ::readlink(current.c_str(), &target[0], target.size());
+        if (length <= 0 || static_cast<size_t>(length) >= target.size()) return std::string();
+        target.resize(static_cast<size_t>(length));
+        // A relative target is relative to the folder that holds the link.
+        const std::string::size_type slash = current.rfind('/');
+        if (target[0] != '/' && slash != std::string::npos) {
+            target.insert(0, current, 0, slash + 1);
+        }
+        current = target;
+    }
+    return std::string();
 }
 
 namespace {
@@ -267,7 +288,9 @@ bool IsUniquePart(const std::string& text) {
 
 bool FileUtil::WriteFileAtomically(const wxString& path, const void* data, std::size_t size,
                                    int mode) {
-    const std::string targetName = NativePath(path);
+    // A link (as dotfile managers make them) stays a link: renaming over it
+    // would put a plain file in its place and leave its target as it was.
+    const std::string targetName = FollowLinks(NativePath(path));
     SavePaths paths;
     if (targetName.empty() || !SplitTarget(targetName, &paths)) return false;
     // Same folder as the target, so the rename never crosses file systems.
@@ -297,10 +320,11 @@ bool FileUtil::WriteFileAtomically(const wxString& path, const void* data, std::
     return true;
 }
 
-void FileUtil::RemoveStaleSaveTemporaries(const wxString& path) {
+namespace {
+
+void RemoveStaleTemporariesBeside(const std::string& targetName) {
     SavePaths paths;
-    const std::string targetName = NativePath(path);
-    if (targetName.empty() || !SplitTarget(targetName, &paths)) return;
+    if (!SplitTarget(targetName, &paths)) return;
     const std::string prefix = "." + paths.base + kSavingMark;
     DIR* dir = ::opendir(paths.folder.c_str());
     if (dir == nullptr) return;
@@ -329,16 +353,35 @@ void FileUtil::RemoveStaleSaveTemporaries(const wxString& path) {
     ::closedir(dir);
 }
 
+}  // namespace
+
+void FileUtil::RemoveStaleSaveTemporaries(const wxString& path) {
+    const std::string named = NativePath(path);
+    if (named.empty()) return;
+    RemoveStaleTemporariesBeside(named);
+    const std::string target = FollowLinks(named);
+    if (!target.empty() && target != named) RemoveStaleTemporariesBeside(target);
+}
+
 bool FileUtil::ReadFileBytes(const wxString& path, std::string& bytes) {
     bytes.clear();
     const std::string name = NativePath(path);
-    if (name.empty()) return false;
-    const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
+    struct stat st;
+    // Anything else would never end: opening a named pipe waits for a writer,
+    // a device such as /dev/zero gives bytes until memory runs out. Not even
+    // opened, as opening some devices acts on them; and checked again once
+    // open, in case the name was replaced in between (which the non-blocking
+    // open keeps from waiting).
+    if (name.empty() || ::stat(name.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+    const int fd = ::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) return false;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return false;
+    }
     // Room for the whole file at once: growing by pieces copies a large file
     // over and over.
-    struct stat st;
-    if (::fstat(fd, &st) == 0 && st.st_size > 0) bytes.reserve(static_cast<size_t>(st.st_size));
+    if (st.st_size > 0) bytes.reserve(static_cast<size_t>(st.st_size));
     char buffer[16384];
     bool ok = true;
     for (;;) {

@@ -49,20 +49,30 @@ class FileUtil {
     // flushed to disk, and the temporary file is renamed over the target. The
     // new file gets the permission bits `mode`, or the old file's with
     // kKeepMode. False (target untouched) on any failure.
+    // A symbolic link at `path` stays: the target is the file it leads to
+    // (FollowLinks), which a dangling link gets where it points.
     static constexpr int kKeepMode = -1;
     static bool WriteFileAtomically(const wxString& path, const void* data, std::size_t size,
                                     int mode = kKeepMode);
-    // Removes the temporary files that saves of `path` left when the process
-    // died between creating them and the rename. A save in progress holds a
-    // lock on its temporary file, which keeps it from being taken for stale;
-    // a file younger than ten seconds is left too, as a save may not have
-    // locked it yet.
+    // Removes the temporary files that saves of `path` (beside it, and beside
+    // the file a link there leads to) left when the process died between
+    // creating them and the rename. A save in progress holds a lock on its
+    // temporary file, which keeps it from being taken for stale; a file
+    // younger than ten seconds is left too, as a save may not have locked it
+    // yet.
     static void RemoveStaleSaveTemporaries(const wxString& path);
-    // The whole file; false when it cannot be read.
+    // The whole of a regular file, or of the one a link leads to; false when
+    // it cannot be read or is no regular file (a named pipe, a device, a
+    // folder), which is never waited on nor read.
     static bool ReadFileBytes(const wxString& path, std::string& bytes);
 
     // The path in the file system's encoding; empty when it cannot be converted.
     static std::string NativePath(const wxString& path);
+    // Where the native `path` leads once the symbolic links at its end are
+    // followed: `path` itself when it is no link, else the name the last link
+    // of the chain gives, which need not exist (a dangling link). Empty when
+    // the links go round in a circle.
+    static std::string FollowLinks(const std::string& path);
 
     // The clock of the log (file name and entry time). Tests fix it here;
     // nullptr restores the real local time.

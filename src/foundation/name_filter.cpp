@@ -6,6 +6,9 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstring>
+
+#include "src/foundation/utf8_text.h"
 
 namespace {
 
@@ -81,18 +84,6 @@ bool IsPageList(const wxString& text) {
     return (states & kAccepting) != 0;
 }
 
-// The bytes of `c` in UTF-8.
-std::size_t Utf8Bytes(wxUniChar c) {
-    const wxUint32 code = c.GetValue();
-    return code < 0x80 ? 1 : code < 0x800 ? 2 : code < 0x10000 ? 3 : 4;
-}
-
-std::size_t Utf8Bytes(const wxString& text) {
-    std::size_t bytes = 0;
-    for (wxUniChar c : text) bytes += Utf8Bytes(c);
-    return bytes;
-}
-
 // The longest start of `text` that takes at most `maxBytes` in UTF-8.
 wxString HeadWithin(const wxString& text, std::size_t maxBytes) {
     std::size_t bytes = 0;
@@ -113,32 +104,6 @@ wxString TailWithin(const wxString& text, std::size_t maxBytes) {
         it = before;
     }
     return wxString(it, text.end());
-}
-
-// The length of the well-formed UTF-8 sequence at text[0], and its code
-// point; 0 when the byte there starts none (overlong forms, surrogates and
-// code points past U+10FFFF included).
-std::size_t WellFormedSequence(const unsigned char* text, wxUint32* code) {
-    const unsigned lead = text[0];
-    const auto tail = [text](int i) { return (text[i] & 0xC0) == 0x80; };
-    if (lead < 0x80) {
-        *code = lead;
-        return 1;
-    }
-    if (lead >= 0xC2 && lead <= 0xDF && tail(1)) {
-        *code = ((lead & 0x1F) << 6) | (text[1] & 0x3F);
-        return 2;
-    }
-    if (lead >= 0xE0 && lead <= 0xEF && tail(1) && tail(2)) {
-        *code = ((lead & 0x0F) << 12) | ((text[1] & 0x3F) << 6) | (text[2] & 0x3F);
-        return *code >= 0x800 && (*code < 0xD800 || *code > 0xDFFF) ? 3 : 0;
-    }
-    if (lead >= 0xF0 && lead <= 0xF4 && tail(1) && tail(2) && tail(3)) {
-        *code = ((lead & 0x07) << 18) | ((text[1] & 0x3F) << 12) | ((text[2] & 0x3F) << 6) |
-                (text[3] & 0x3F);
-        return *code >= 0x10000 && *code <= 0x10FFFF ? 4 : 0;
-    }
-    return 0;
 }
 
 bool IsWholeNumber(const wxString& text, long* value) {
@@ -165,22 +130,7 @@ wxString FromUtf8Lenient(const char* text) {
     if (text == nullptr) return wxString();
     const wxString strict = wxString::FromUTF8(text);
     if (!strict.empty() || *text == '\0') return strict;
-    // Each tail test above stops at the terminating zero, which is no
-    // continuation byte, so no sequence runs past the text's end.
-    wxString lenient;
-    const auto* at = reinterpret_cast<const unsigned char*>(text);
-    while (*at != 0) {
-        wxUint32 code = 0;
-        const std::size_t length = WellFormedSequence(at, &code);
-        if (length == 0) {
-            code = *at;  // the stray byte as a Latin-1 character
-            ++at;
-        } else {
-            at += length;
-        }
-        lenient += wxUniChar(code);
-    }
-    return lenient;
+    return TextFromUtf8(text, std::strlen(text));
 }
 
 const char* const kUntitledFileName = "video";

@@ -1,6 +1,7 @@
 #include "src/foundation/xml_bytes.h"
 
 #include <expat.h>
+#include <iconv.h>
 #include <wx/xml/xml.h>
 
 #include <climits>
@@ -8,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "src/foundation/utf8_text.h"
 #include "src/foundation/xml_elements.h"
 
 namespace {
@@ -21,20 +23,21 @@ bool IsXmlChar(wxUniChar::value_type c) {
 // --- reading ------------------------------------------------------------------
 
 // One pass of the parser over a whole document: the shape is checked as the
-// elements open, and the toolkit's tree is built alongside when `document` is
-// set.
+// elements open, and the toolkit's tree is built alongside.
 struct Reading {
-    explicit Reading(const XmlShape& limits) : shape(limits) {}
+    explicit Reading(const XmlShape& limits)
+        : shape(limits), document(std::make_unique<wxXmlNode>(wxXML_DOCUMENT_NODE, wxString())) {}
 
     XML_Parser parser = nullptr;
     XmlShape shape;
     int depth = 0;
     int rootChildren = 0;  // element children of the root seen so far
     bool outside = false;
+    bool declaresEntity = false;
 
-    std::unique_ptr<wxXmlNode> document;  // null: the shape is only checked
-    wxXmlNode* node = nullptr;            // the element being read, or the document
-    wxXmlNode* lastChild = nullptr;       // the last child of `node` so far
+    std::unique_ptr<wxXmlNode> document;
+    wxXmlNode* node = nullptr;       // the element being read, or the document
+    wxXmlNode* lastChild = nullptr;  // the last child of `node` so far
     // The text or CDATA node that further character data joins, and that
     // data, converted once when the node ends: joining converted pieces one by
     // one would copy a long text again for every line of it.
@@ -45,44 +48,18 @@ struct Reading {
     std::unique_ptr<wxXmlDoctype> doctype;
 };
 
-static_assert(sizeof(wchar_t) == 4, "a character of a wxString is one code point");
-
-// The parser hands over well-formed UTF-8 only. Decoded here, in pieces
-// straight into the one result: the toolkit's conversion copies a long text
-// several times over.
-wxString FromParser(const XML_Char* text, size_t length) {
-    wxString out;
-    out.reserve(length);  // never more characters than bytes
-    wchar_t piece[4096];
-    size_t used = 0;
-    for (size_t i = 0; i < length;) {
-        const auto lead = static_cast<unsigned char>(text[i++]);
-        const int following = lead < 0xC0 ? 0 : lead < 0xE0 ? 1 : lead < 0xF0 ? 2 : 3;
-        wxUniChar::value_type c = following == 0 ? lead : lead & (0x3F >> following);
-        for (int n = 0; n < following && i < length; ++n, ++i) {
-            c = (c << 6) | (static_cast<unsigned char>(text[i]) & 0x3F);
-        }
-        piece[used++] = static_cast<wchar_t>(c);
-        if (used == sizeof piece / sizeof piece[0]) {
-            out.append(piece, used);
-            used = 0;
-        }
-    }
-    out.append(piece, used);
-    return out;
-}
-
-wxString FromParser(const XML_Char* text) {
-    return text != nullptr ? FromParser(text, std::strlen(text)) : wxString();
+// What the parser hands over is well-formed UTF-8.
+wxString ParserText(const XML_Char* text) {
+    return text != nullptr ? TextFromUtf8(text, std::strlen(text)) : wxString();
 }
 
 // Whether the tree is being built: the parser may still report an element's
 // end after it was stopped at the element's start.
-bool Building(const Reading* r) { return r->document && !r->outside; }
+bool Building(const Reading* r) { return !r->outside; }
 
 void CloseText(Reading* r) {
     if (r->openText == nullptr) return;
-    r->openText->SetContent(FromParser(r->openTextBytes.data(), r->openTextBytes.size()));
+    r->openText->SetContent(TextFromUtf8(r->openTextBytes.data(), r->openTextBytes.size()));
     r->openText = nullptr;
     r->openTextBytes.clear();
 }
@@ -108,12 +85,12 @@ void XMLCALL StartElement(void* data, const XML_Char* name, const XML_Char** att
         return;
     }
     if (!Building(r)) return;
-    wxXmlNode* element = Append(r, wxXML_ELEMENT_NODE, FromParser(name), wxString());
+    wxXmlNode* element = Append(r, wxXML_ELEMENT_NODE, ParserText(name), wxString());
     // Linked in order by hand: adding each one walks the list from its head.
     wxXmlAttribute* last = nullptr;
     for (const XML_Char** a = attributes; a[0] != nullptr; a += 2) {
-        auto* attribute = new wxXmlAttribute(FromParser(a[0]), wxString());
-        wxString value = FromParser(a[1]);
+        auto* attribute = new wxXmlAttribute(ParserText(a[0]), wxString());
+        wxString value = ParserText(a[1]);
         SwapAttributeValue(attribute, value);
         if (last == nullptr) {
             element->SetAttributes(attribute);
@@ -164,29 +141,66 @@ void XMLCALL EndCdata(void* data) { CloseText(static_cast<Reading*>(data)); }
 
 void XMLCALL Comment(void* data, const XML_Char* text) {
     auto* r = static_cast<Reading*>(data);
-    if (Building(r)) Append(r, wxXML_COMMENT_NODE, "comment", FromParser(text));
+    if (Building(r)) Append(r, wxXML_COMMENT_NODE, "comment", ParserText(text));
 }
 
 void XMLCALL Instruction(void* data, const XML_Char* target, const XML_Char* text) {
     auto* r = static_cast<Reading*>(data);
-    if (Building(r)) Append(r, wxXML_PI_NODE, FromParser(target), FromParser(text));
+    if (Building(r)) Append(r, wxXML_PI_NODE, ParserText(target), ParserText(text));
 }
 
 void XMLCALL Declaration(void* data, const XML_Char* version, const XML_Char* encoding, int) {
     auto* r = static_cast<Reading*>(data);
-    r->version = FromParser(version);
-    r->encoding = FromParser(encoding);
+    r->version = ParserText(version);
+    r->encoding = ParserText(encoding);
 }
 
 void XMLCALL StartDoctype(void* data, const XML_Char* name, const XML_Char* systemId,
                           const XML_Char* publicId, int) {
     static_cast<Reading*>(data)->doctype = std::make_unique<wxXmlDoctype>(
-        FromParser(name), FromParser(systemId), FromParser(publicId));
+        ParserText(name), ParserText(systemId), ParserText(publicId));
 }
 
-// Set only so that the parser, as the toolkit's, leaves references to
-// entities that a document type declares unexpanded.
-void XMLCALL Unhandled(void*, const XML_Char*, int) {}
+// A document that declares entities is refused: the parser would expand
+// internal ones in attribute values, where a few hundred bytes of
+// declarations make a value of any size.
+void XMLCALL RefuseEntity(void* data, const XML_Char*, int, const XML_Char*, int, const XML_Char*,
+                          const XML_Char*, const XML_Char*, const XML_Char*) {
+    auto* r = static_cast<Reading*>(data);
+    r->declaresEntity = true;
+    XML_StopParser(r->parser, XML_FALSE);
+}
+
+// The parser reads UTF-8, UTF-16, ISO-8859-1 and US-ASCII itself; this
+// teaches it the other single-byte encodings (windows-1252, ISO-8859-15,
+// KOI8-R and the like) as a table of what each byte is, each byte converted
+// once. A byte that is no character alone is -1, which the parser refuses
+// wherever it stands; in an encoding of several bytes per character so is
+// every byte that starts one, and such a text does not read. iconv rather
+// than the toolkit's converters: the store is read on pool threads too.
+int XMLCALL SingleByteEncoding(void*, const XML_Char* name, XML_Encoding* info) {
+    const iconv_t convert = iconv_open("UTF-32LE", name);
+    if (convert == reinterpret_cast<iconv_t>(-1)) return XML_STATUS_ERROR;
+    for (int byte = 0; byte < 256; ++byte) {
+        char in = static_cast<char>(byte);
+        unsigned char out[8];
+        char* from = &in;
+        char* to = reinterpret_cast<char*>(out);
+        size_t inLeft = 1;
+        size_t outLeft = sizeof out;
+        iconv(convert, nullptr, nullptr, nullptr, nullptr);  // the initial shift state
+        const bool one = iconv(convert, &from, &inLeft, &to, &outLeft) != static_cast<size_t>(-1) &&
+                         inLeft == 0 && outLeft == sizeof out - 4;
+        info->map[byte] = one ? static_cast<int>(out[0] | out[1] << 8 | out[2] << 16 |
+                                                 static_cast<unsigned>(out[3]) << 24)
+                              : -1;
+    }
+    iconv_close(convert);
+    info->data = nullptr;
+    info->convert = nullptr;
+    info->release = nullptr;
+    return XML_STATUS_OK;
+}
 
 bool Read(const std::string& bytes, Reading& reading) {
     if (bytes.size() > static_cast<size_t>(INT_MAX)) return false;
@@ -195,20 +209,39 @@ bool Read(const std::string& bytes, Reading& reading) {
     XML_Parser parser = reading.parser;
     XML_SetUserData(parser, &reading);
     XML_SetElementHandler(parser, StartElement, EndElement);
-    if (reading.document) {
-        reading.node = reading.document.get();
-        XML_SetCharacterDataHandler(parser, Text);
-        XML_SetCdataSectionHandler(parser, StartCdata, EndCdata);
-        XML_SetCommentHandler(parser, Comment);
-        XML_SetProcessingInstructionHandler(parser, Instruction);
-        XML_SetXmlDeclHandler(parser, Declaration);
-        XML_SetDoctypeDeclHandler(parser, StartDoctype, nullptr);
-        XML_SetDefaultHandler(parser, Unhandled);
-    }
+    XML_SetEntityDeclHandler(parser, RefuseEntity);
+    XML_SetUnknownEncodingHandler(parser, SingleByteEncoding, nullptr);
+    reading.node = reading.document.get();
+    XML_SetCharacterDataHandler(parser, Text);
+    XML_SetCdataSectionHandler(parser, StartCdata, EndCdata);
+    XML_SetCommentHandler(parser, Comment);
+    XML_SetProcessingInstructionHandler(parser, Instruction);
+    XML_SetXmlDeclHandler(parser, Declaration);
+    XML_SetDoctypeDeclHandler(parser, StartDoctype, nullptr);
     const bool parsed =
         XML_Parse(parser, bytes.data(), static_cast<int>(bytes.size()), XML_TRUE) == XML_STATUS_OK;
     XML_ParserFree(parser);
-    return parsed && !reading.outside;
+    return parsed && !reading.outside && !reading.declaresEntity;
+}
+
+// --- names ----------------------------------------------------------------------
+
+bool IsAsciiNameChar(wxUniChar::value_type c, bool first) {
+    if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c == ':') return true;
+    return !first && ((c >= '0' && c <= '9') || c == '-' || c == '.');
+}
+
+struct Probe {
+    XML_Parser parser = nullptr;
+    std::string name;  // the element's name as the parser read it
+    bool attributes = false;
+};
+
+void XMLCALL ProbeElement(void* data, const XML_Char* name, const XML_Char** attributes) {
+    auto* probe = static_cast<Probe*>(data);
+    probe->name = name;
+    probe->attributes = attributes[0] != nullptr;
+    XML_StopParser(probe->parser, XML_FALSE);
 }
 
 // --- writing ------------------------------------------------------------------
@@ -244,24 +277,6 @@ const char* EscapeOf(wxUniChar::value_type c, Escaping mode) {
     }
 }
 
-void AppendUtf8(std::string& out, wxUniChar::value_type c) {
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (c >> 18));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-}
-
 // `text` as UTF-8 without the characters XML cannot hold, escaped for `mode`.
 // Encoded here, character by character into the one output: the toolkit's
 // conversions copy a long text several times over.
@@ -289,6 +304,19 @@ bool IsXmlVersion(const wxString& version) {
     return true;
 }
 
+// Whether the writer writes `node`: not an element or processing
+// instruction whose name the reader would refuse.
+bool IsWritten(const wxXmlNode* node) {
+    const wxXmlNodeType type = node->GetType();
+    return (type != wxXML_ELEMENT_NODE && type != wxXML_PI_NODE) ||
+           IsReadableXmlName(node->GetName());
+}
+
+const wxXmlNode* WrittenFrom(const wxXmlNode* node) {
+    while (node != nullptr && !IsWritten(node)) node = node->GetNext();
+    return node;
+}
+
 void AppendIndentation(std::string& out, int indent) {
     out += '\n';
     out.append(static_cast<size_t>(indent), ' ');
@@ -310,20 +338,21 @@ void AppendNode(std::string& out, const wxXmlNode* node, int indent, int step) {
             out += "<";
             AppendText(out, node->GetName(), Escaping::kNone);
             for (const wxXmlAttribute* a = node->GetAttributes(); a != nullptr; a = a->GetNext()) {
+                if (!IsReadableXmlName(a->GetName())) continue;
                 out += " ";
                 AppendText(out, a->GetName(), Escaping::kNone);
                 out += "=\"";
                 AppendText(out, a->GetValue(), Escaping::kAttribute);
                 out += "\"";
             }
-            const wxXmlNode* child = node->GetChildren();
+            const wxXmlNode* child = WrittenFrom(node->GetChildren());
             if (child == nullptr) {
                 out += "/>";
                 break;
             }
             out += ">";
             const wxXmlNode* last = nullptr;
-            for (; child != nullptr; child = child->GetNext()) {
+            for (; child != nullptr; child = WrittenFrom(child->GetNext())) {
                 if (step >= 0 && child->GetType() != wxXML_TEXT_NODE) {
                     AppendIndentation(out, indent + step);
                 }
@@ -355,6 +384,30 @@ void AppendNode(std::string& out, const wxXmlNode* node, int indent, int step) {
 
 }  // namespace
 
+bool IsReadableXmlName(const wxString& name) {
+    if (name.empty()) return false;
+    const wchar_t* const chars = name.wc_str();
+    size_t i = 0;
+    for (; i < name.length() && static_cast<wxUniChar::value_type>(chars[i]) < 0x80; ++i) {
+        if (!IsAsciiNameChar(static_cast<wxUniChar::value_type>(chars[i]), i == 0)) return false;
+    }
+    if (i == name.length()) return true;
+    // Beyond ASCII the parser's own tables decide.
+    std::string bytes;
+    for (size_t c = 0; c < name.length(); ++c) {
+        AppendUtf8(bytes, static_cast<wxUniChar::value_type>(chars[c]));
+    }
+    const std::string element = "<" + bytes + "/>";
+    Probe probe;
+    probe.parser = XML_ParserCreate("UTF-8");
+    if (probe.parser == nullptr) return false;
+    XML_SetUserData(probe.parser, &probe);
+    XML_SetStartElementHandler(probe.parser, ProbeElement);
+    XML_Parse(probe.parser, element.data(), static_cast<int>(element.size()), XML_TRUE);
+    XML_ParserFree(probe.parser);
+    return probe.name == bytes && !probe.attributes;
+}
+
 wxString XmlSafeText(const wxString& text) {
     wxString safe;
     safe.reserve(text.length());
@@ -382,14 +435,8 @@ std::string WithoutUnstorableBytes(const std::string& bytes) {
     return kept;
 }
 
-bool IsXmlWithin(const std::string& bytes, const XmlShape& shape) {
-    Reading reading(shape);
-    return Read(bytes, reading);
-}
-
 bool LoadXmlWithin(const std::string& bytes, const XmlShape& shape, wxXmlDocument& doc) {
     Reading reading(shape);
-    reading.document = std::make_unique<wxXmlNode>(wxXML_DOCUMENT_NODE, wxString());
     if (!Read(bytes, reading)) return false;
     CloseText(&reading);
     if (!reading.version.empty()) doc.SetVersion(reading.version);
@@ -420,13 +467,13 @@ std::string XmlDocumentBytes(const wxXmlDocument& doc, int indentStep) {
     AppendText(out, IsXmlVersion(doc.GetVersion()) ? doc.GetVersion() : wxString("1.0"),
                Escaping::kNone);
     out += "\" encoding=\"UTF-8\"?>\n";
-    if (doc.GetDoctype().IsValid()) {
+    if (doc.GetDoctype().IsValid() && IsReadableXmlName(doc.GetDoctype().GetRootName())) {
         out += "<!DOCTYPE ";
         AppendText(out, doc.GetDoctype().GetFullString(), Escaping::kNone);
         out += ">\n";
     }
-    for (const wxXmlNode* node = top != nullptr ? top->GetChildren() : nullptr; node != nullptr;
-         node = node->GetNext()) {
+    for (const wxXmlNode* node = WrittenFrom(top != nullptr ? top->GetChildren() : nullptr);
+         node != nullptr; node = WrittenFrom(node->GetNext())) {
         AppendNode(out, node, 0, indentStep);
         out += '\n';
     }

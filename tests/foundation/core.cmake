@@ -13,6 +13,7 @@ clip_add_test(foundation_core_test
     ${CMAKE_CURRENT_LIST_DIR}/records_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/domain_config_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/xml_bytes_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/utf8_text_test.cpp
   LIBS clipapp_foundation)
 add_dependencies(foundation_core_test foundation_config_store_child)
 target_compile_definitions(foundation_core_test PRIVATE

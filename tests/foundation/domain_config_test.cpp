@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 #include <libsecret/secret.h>
 #include <malloc.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/file.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -13,12 +15,15 @@
 #include <wx/xml/xml.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <ostream>
@@ -351,6 +356,24 @@ std::string TaskHolding(const std::string& inner) {
            TaskXml("A", "") + "  <Task Name=\"B\">" + inner + "</Task>\n</video-info>\n";
 }
 
+// Settings and one task named `name`, after a document type declaration
+// whose internal part is `declarations`.
+std::string WithDeclarations(const std::string& declarations, const std::string& name) {
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!DOCTYPE video-info [" + declarations +
+           "]>\n<video-info>\n  <Output last-output-dir=\"\"/>\n"
+           "  <Setting address=\"\" port=\"\" username=\"\" password=\"\" tasknum=\"5\"/>\n"
+           "  <Task Name=\"" +
+           name + "\"/>\n</video-info>\n";
+}
+
+// Each entity ten of the one before it: &e4; is 10 000 characters.
+const std::string kLaughs =
+    "<!ENTITY e0 \"laugh\">"
+    "<!ENTITY e1 \"&e0;&e0;&e0;&e0;&e0;&e0;&e0;&e0;&e0;&e0;\">"
+    "<!ENTITY e2 \"&e1;&e1;&e1;&e1;&e1;&e1;&e1;&e1;&e1;&e1;\">"
+    "<!ENTITY e3 \"&e2;&e2;&e2;&e2;&e2;&e2;&e2;&e2;&e2;&e2;\">"
+    "<!ENTITY e4 \"&e3;&e3;&e3;&e3;&e3;&e3;&e3;&e3;&e3;&e3;\">";
+
 std::string Nested(int levels) {
     std::string open, close;
     for (int i = 0; i < levels; ++i) {
@@ -362,16 +385,24 @@ std::string Nested(int levels) {
 
 INSTANTIATE_TEST_SUITE_P(
     Kinds, DamagedFile,
-    testing::Values(DamagedCase{"NotXml", "this is not a configuration file"},
-                    DamagedCase{"Empty", ""}, DamagedCase{"NoRoot", "<?xml version=\"1.0\"?>\n"},
-                    DamagedCase{"RootWithOneChild",
-                                "<video-info><Output last-output-dir=\"\"/></video-info>\n"},
-                    DamagedCase{"Truncated", kTornThreeTasks},
-                    DamagedCase{"TaskWithAnElementChild", TaskHolding("<Task Name=\"C\"/>")},
-                    DamagedCase{"NestedAHundredThousandLevels", TaskHolding(Nested(100000))},
-                    DamagedCase{"DeeperThanThreeLevels",
-                                "<video-info><Output last-output-dir=\"\"><a><b/></a></Output>"
-                                "<Setting tasknum=\"5\"/></video-info>\n"}),
+    testing::Values(
+        DamagedCase{"NotXml", "this is not a configuration file"}, DamagedCase{"Empty", ""},
+        DamagedCase{"NoRoot", "<?xml version=\"1.0\"?>\n"},
+        DamagedCase{"RootWithOneChild",
+                    "<video-info><Output last-output-dir=\"\"/></video-info>\n"},
+        DamagedCase{"Truncated", kTornThreeTasks},
+        DamagedCase{"TaskWithAnElementChild", TaskHolding("<Task Name=\"C\"/>")},
+        DamagedCase{"NestedAHundredThousandLevels", TaskHolding(Nested(100000))},
+        DamagedCase{"DeeperThanThreeLevels",
+                    "<video-info><Output last-output-dir=\"\"><a><b/></a></Output>"
+                    "<Setting tasknum=\"5\"/></video-info>\n"},
+        // Entities in attribute values would be expanded: a few
+        // hundred bytes of declarations make a name of any size.
+        DamagedCase{"DeclaresEntitiesThatMultiply", WithDeclarations(kLaughs, "&e4;")},
+        DamagedCase{"DeclaresAnEntityItNeverUses", WithDeclarations("<!ENTITY unused \"x\">", "B")},
+        DamagedCase{"DeclaresAParameterEntity", WithDeclarations("<!ENTITY % p \"x\">", "B")},
+        DamagedCase{"DeclaresAnExternalEntity",
+                    WithDeclarations("<!ENTITY ext SYSTEM \"/etc/hostname\">", "B")}),
     [](const testing::TestParamInfo<DamagedCase>& info) { return std::string(info.param.name); });
 
 // Versions before this one wrote characters that XML cannot hold raw into
@@ -555,6 +586,162 @@ INSTANTIATE_TEST_SUITE_P(
         return std::string(info.param.name);
     });
 
+struct EncodingCase {
+    const char* name;
+    const char* encoding;  // as the file declares it
+    std::string encoded;   // a task name in that encoding
+    std::string text;      // the same name in UTF-8
+};
+std::ostream& operator<<(std::ostream& out, const EncodingCase& c) { return out << c.name; }
+
+class LegacyEncoding : public ConfigStore, public testing::WithParamInterface<EncodingCase> {};
+
+// Files in the single-byte encodings that earlier versions read open with
+// every task, in the store's own UTF-8 after the first save, and open again.
+TEST_P(LegacyEncoding, OpensSavesAndOpensAgainWithEveryTask) {
+    const std::string folder = dir_.Path("");
+    WriteFile(std::string("<?xml version=\"1.0\" encoding=\"") + GetParam().encoding +
+              "\"?>\n<video-info>\n  <Output last-output-dir=\"" + folder +
+              "\"/>\n"
+              "  <Setting address=\"\" port=\"\" username=\"" +
+              GetParam().encoded + "\" password=\"\" tasknum=\"4\"/>\n" + TaskXml("A", "0:") +
+              TaskXml(GetParam().encoded, "1:") + "</video-info>\n");
+    const auto expectTasks = [&](DomainConfig& config) {
+        const std::vector<VideoInfo> tasks = config.GetLastVideoInfos();
+        ASSERT_EQ(tasks.size(), 2u);
+        EXPECT_EQ(tasks[0].Name, "A");
+        EXPECT_EQ(Utf8(tasks[1].Name), GetParam().text);
+        EXPECT_EQ(Utf8(tasks[1].Image), "/tmp/" + GetParam().text + ".jpeg");
+        EXPECT_EQ(Utf8(config.GetLastProxy().username), GetParam().text);
+        EXPECT_EQ(Utf8(config.GetLastOutputDir()), folder);
+        EXPECT_EQ(config.GetLastTaskNum(), 4);
+    };
+    {
+        DomainConfig config(Path());
+        expectTasks(config);
+        config.SetLastProcess("7:Pause", 1);
+        config.WriteDirToFile();
+    }
+    EXPECT_EQ(FileBytes().substr(0, kWritten10.size()), kWritten10);
+    EXPECT_EQ(TaskNames(), (std::vector<std::string>{"A", GetParam().text}));
+    DomainConfig again(Path());
+    expectTasks(again);
+    const std::vector<VideoInfo> tasks = again.GetLastVideoInfos();
+    ASSERT_EQ(tasks.size(), 2u);
+    EXPECT_EQ(tasks[1].Process, "7:Pause");
+    EXPECT_TRUE(
+        coretest::NamesStartingWith(Utf8(dir_.path()), "ZARODIVORUZAZ_FREE_VELQ.cfg.damaged-")
+            .empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    SingleByte, LegacyEncoding,
+    testing::Values(EncodingCase{"Windows1252", "windows-1252", "\x80 \xe4\x9c",
+                                 "\xe2\x82\xac \xc3\xa4\xc5\x93"},
+                    EncodingCase{"Iso8859_15", "ISO-8859-15", "\xa4 \xbd", "\xe2\x82\xac \xc5\x93"},
+                    EncodingCase{"Windows1251", "windows-1251", "\xcf\xf0\xe8\xe2\xe5\xf2",
+                                 "\xd0\x9f\xd1\x80\xd0\xb8\xd0\xb2\xd0\xb5\xd1\x82"},
+                    EncodingCase{"Koi8R", "KOI8-R", "\xf0\xd2\xc9\xd7\xc5\xd4",
+                                 "\xd0\x9f\xd1\x80\xd0\xb8\xd0\xb2\xd0\xb5\xd1\x82"},
+                    EncodingCase{"Latin1", "ISO-8859-1", "\xe4\xaa", "\xc3\xa4\xc2\xaa"}),
+    [](const testing::TestParamInfo<EncodingCase>& info) { return std::string(info.param.name); });
+
+struct LatinNameCase {
+    const char* name;
+    // Names of the file in place of its usual ones.
+    std::map<std::string, std::string> names;
+};
+std::ostream& operator<<(std::ostream& out, const LatinNameCase& c) { return out << c.name; }
+
+class NameOnlyLatin1Allows : public ConfigStore,
+                             public testing::WithParamInterface<LatinNameCase> {};
+
+// In an ISO-8859-1 file the parser takes ª, µ and º in names, which it
+// refuses in UTF-8: a file the store has saved opens again all the same,
+// with every task and the output folder.
+TEST_P(NameOnlyLatin1Allows, SavedFileOpensAgainWithEveryTask) {
+    std::string file =
+        "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<?PI data?>\n<ROOT>\n"
+        "  <Output FOLDER=\"" +
+        dir_.Path("") +
+        "\" OTHER=\"/elsewhere\"/>\n"
+        "  <Setting address=\"\" port=\"\" username=\"\" password=\"\" tasknum=\"4\">INNER"
+        "</Setting>\n"
+        "  <Task Name=\"A\" EXTRA=\"x\"/>\n  <TASK Name=\"B\"/>\n</ROOT>\n";
+    const std::map<std::string, std::string> usual = {
+        {"PI", "pi"},       {"ROOT", "video-info"}, {"FOLDER", "last-output-dir"},
+        {"OTHER", "other"}, {"INNER", ""},          {"EXTRA", "extra"},
+        {"TASK", "Task"}};
+    for (const auto& [placeholder, name] : usual) {
+        const auto changed = GetParam().names.find(placeholder);
+        const std::string by = changed != GetParam().names.end() ? changed->second : name;
+        for (size_t at; (at = file.find(placeholder)) != std::string::npos;) {
+            file.replace(at, placeholder.size(), by);
+        }
+    }
+    WriteFile(file);
+    const auto expectAll = [&](DomainConfig& config) {
+        const std::vector<VideoInfo> tasks = config.GetLastVideoInfos();
+        ASSERT_EQ(tasks.size(), 2u) << FileBytes();
+        EXPECT_EQ(tasks[0].Name, "A");
+        EXPECT_EQ(tasks[1].Name, "B");
+        EXPECT_EQ(Utf8(config.GetLastOutputDir()), dir_.Path(""));
+        EXPECT_EQ(config.GetLastTaskNum(), 4);
+    };
+    {
+        DomainConfig config(Path());
+        expectAll(config);
+        config.SetLastProcess("5:Pause", 1);
+        config.WriteDirToFile();
+    }
+    const std::string saved = FileBytes();
+    for (const char* refused : {"\xc2\xaa", "\xc2\xb5", "\xc2\xba"}) {
+        EXPECT_EQ(saved.find(refused), std::string::npos) << saved;
+    }
+    DomainConfig again(Path());
+    expectAll(again);
+    EXPECT_TRUE(
+        coretest::NamesStartingWith(Utf8(dir_.path()), "ZARODIVORUZAZ_FREE_VELQ.cfg.damaged-")
+            .empty());
+    EXPECT_EQ(TaskNames(), (std::vector<std::string>{"A", "B"})) << saved;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Latin1, NameOnlyLatin1Allows,
+    testing::Values(LatinNameCase{"RootElement", {{"ROOT", "video\xaainfo"}}},
+                    LatinNameCase{"FolderAttribute", {{"FOLDER", "\xba"}}},
+                    // Only the first attribute is the folder; a later one of the usual
+                    // name was never read.
+                    LatinNameCase{"FolderAttributeBeforeOneOfTheUsualName",
+                                  {{"FOLDER", "\xba"}, {"OTHER", "last-output-dir"}}},
+                    LatinNameCase{"ElementInsideTheSettings", {{"INNER", "<\xb5 a=\"1\"/>"}}},
+                    LatinNameCase{"AttributeOfATask", {{"EXTRA", "size\xb5"}}},
+                    LatinNameCase{"TaskElement", {{"TASK", "\xbaTask"}}},
+                    LatinNameCase{"ProcessingInstruction", {{"PI", "pi\xaa"}}},
+                    LatinNameCase{"AllAtOnce",
+                                  {{"ROOT", "\xaa"},
+                                   {"FOLDER", "\xb5"},
+                                   {"INNER", "<\xba/>"},
+                                   {"EXTRA", "\xaa\xb5"},
+                                   {"TASK", "\xba"},
+                                   {"PI", "\xb5"}}}),
+    [](const testing::TestParamInfo<LatinNameCase>& info) { return std::string(info.param.name); });
+
+// A byte that the declared encoding gives no character makes the file
+// damaged, as any other byte the parser cannot read.
+TEST_F(ConfigStore, ByteWithNoCharacterInItsEncodingMakesTheFileDamaged) {
+    WriteFile(
+        "<?xml version=\"1.0\" encoding=\"windows-1252\"?>\n<video-info>\n"
+        "  <Output last-output-dir=\"\"/>\n  <Setting tasknum=\"5\"/>\n" +
+        TaskXml("\x81", "0:") + "</video-info>\n");
+    DomainConfig config(Path());
+    EXPECT_TRUE(config.GetLastVideoInfos().empty());
+    EXPECT_EQ(FileBytes(), kDefaultDocument);
+    EXPECT_EQ(coretest::NamesStartingWith(Utf8(dir_.path()), "ZARODIVORUZAZ_FREE_VELQ.cfg.damaged-")
+                  .size(),
+              1u);
+}
+
 TEST_F(ConfigStore, FirstTwoChildrenSwappedLoadAndWriteBackChangesNothingItDoesNotName) {
     WriteFile("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<video-info>\n<Setting address=\"" +
               dir_.Path("") +
@@ -577,7 +764,9 @@ TEST_F(ConfigStore, FirstTwoChildrenSwappedLoadAndWriteBackChangesNothingItDoesN
     EXPECT_EQ(Parsed(), before);
 }
 
-TEST_F(ConfigStore, SettingsReachTheFileOnlyWhenTheStoreIsDestroyed) {
+// The setters change memory only; what the user confirms is written at once
+// by the dialogs through WriteDirToFile, the rest at exit.
+TEST_F(ConfigStore, SettersAloneLeaveTheFileUntilTheWriteBackAtExit) {
     auto config = std::make_unique<DomainConfig>(Path());
     config->SetLastOutputDir(dir_.path());
     config->SetLastTaskNum(7);
@@ -1046,6 +1235,95 @@ TEST_F(ProxyPassword, ClearTextPasswordOfAnOlderFileWaitsInTheFileUntilTheServic
     EXPECT_EQ(FileBytes().find("legacy-secret"), std::string::npos) << FileBytes();
 }
 
+// How a run of the helper program ended.
+struct BoundedRun {
+    bool ended = false;  // false: still running at the limit, and killed
+    int status = 0;      // the wait status
+    std::string printed;
+};
+
+// Runs the helper program as RunChild does, but with its address space
+// capped and killed once `limit` has passed: a store that waits for good or
+// reads without end fails the test instead of holding the run or taking the
+// machine's memory.
+BoundedRun RunChildWithin(const std::vector<std::string>& args, std::chrono::seconds limit) {
+    BoundedRun run;
+    int out[2];
+    if (::pipe(out) != 0) return run;
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        const rlimit memory = {512u << 20, 512u << 20};
+        ::setrlimit(RLIMIT_AS, &memory);
+        ::dup2(out[1], 1);
+        ::close(out[0]);
+        ::close(out[1]);
+        std::vector<char*> argv{const_cast<char*>(CONFIG_STORE_CHILD)};
+        for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        ::execv(argv[0], argv.data());
+        ::_exit(127);
+    }
+    ::close(out[1]);
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    for (;;) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        pollfd ready = {out[0], POLLIN, 0};
+        if (left.count() <= 0 || ::poll(&ready, 1, static_cast<int>(left.count())) <= 0) break;
+        char buffer[256];
+        const ssize_t n = ::read(out[0], buffer, sizeof buffer);
+        if (n <= 0) {
+            run.ended = true;
+            break;
+        }
+        run.printed.append(buffer, static_cast<size_t>(n));
+    }
+    ::close(out[0]);
+    if (!run.ended) ::kill(pid, SIGKILL);
+    ::waitpid(pid, &run.status, 0);
+    return run;
+}
+
+struct OddPathCase {
+    const char* name;
+    std::function<int(const std::string& path)> make;  // 0 when made
+    mode_t kind;                                       // of what is set aside (lstat)
+};
+std::ostream& operator<<(std::ostream& out, const OddPathCase& c) { return out << c.name; }
+
+class OddStorePath : public ConfigStore, public testing::WithParamInterface<OddPathCase> {};
+
+// A store path that is no regular file never stops the start: the store is
+// not read from it, the odd path is set aside as a damaged file is, and the
+// defaults take its place.
+TEST_P(OddStorePath, IsSetAsideAndTheStoreStartsWithDefaults) {
+    ASSERT_EQ(GetParam().make(PathBytes()), 0) << std::strerror(errno);
+    const BoundedRun run = RunChildWithin({"open", Utf8(dir_.path())}, std::chrono::seconds(20));
+    ASSERT_TRUE(run.ended) << "the store did not return within 20 s";
+    ASSERT_TRUE(WIFEXITED(run.status) && WEXITSTATUS(run.status) == 0)
+        << "wait status " << run.status;
+    EXPECT_EQ(run.printed, "\n");
+    // The default document, as the write-back at the helper's end lays it out.
+    WriteBytes(dir_.Path("default.cfg"), kDefaultDocument);
+    EXPECT_EQ(Parsed(), ParseFile(dir_.Path("default.cfg"))) << FileBytes();
+    const std::vector<std::string> kept =
+        coretest::NamesStartingWith(Utf8(dir_.path()), "ZARODIVORUZAZ_FREE_VELQ.cfg.damaged-");
+    ASSERT_EQ(kept.size(), 1u);
+    struct stat st;
+    ASSERT_EQ(::lstat(dir_.Path(kept[0]).c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & S_IFMT, GetParam().kind);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, OddStorePath,
+    testing::Values(
+        OddPathCase{"NamedPipe", [](const std::string& p) { return ::mkfifo(p.c_str(), 0600); },
+                    S_IFIFO},
+        OddPathCase{"LinkToDevZero",
+                    [](const std::string& p) { return ::symlink("/dev/zero", p.c_str()); },
+                    S_IFLNK}),
+    [](const testing::TestParamInfo<OddPathCase>& info) { return std::string(info.param.name); });
+
 // Sets the file's times an hour back: a temporary file that old is no save
 // in progress.
 void MakeOld(const std::string& path) {
@@ -1183,6 +1461,153 @@ TEST_F(ConfigStore, OpeningRemovesOnlyItsOwnStaleSaveTemporaries) {
     EXPECT_TRUE(coretest::Exists(dir_.Path(live)));
     ::close(held);
     EXPECT_EQ(config.GetLastVideoInfos().size(), 1u);
+}
+
+// --- A store reached through a symbolic link ------------------------------------
+
+// What the link at `path` says; "<no link>" when there is none.
+std::string LinkText(const std::string& path) {
+    char text[4096];
+    const ssize_t length = ::readlink(path.c_str(), text, sizeof text);
+    return length >= 0 ? std::string(text, static_cast<size_t>(length)) : "<no link>";
+}
+
+// The store's path is a link into a folder of its own, as dotfile managers
+// make them.
+class StoreThroughALink : public ConfigStore {
+  protected:
+    void SetUp() override { ASSERT_EQ(::mkdir(dir_.Path("dotfiles").c_str(), 0700), 0); }
+    std::string Target() const { return dir_.Path("dotfiles/store.cfg"); }
+    std::vector<std::string> Leftovers() const {
+        std::vector<std::string> left;
+        for (const std::string& folder : {dir_.Path(""), dir_.Path("dotfiles")}) {
+            for (const std::string& prefix :
+                 {std::string(".ZARODIVORUZAZ_FREE_VELQ.cfg.saving-"),
+                  std::string(".store.cfg.saving-"), std::string("ZARODIVORUZAZ_FREE_VELQ.cfg."),
+                  std::string("store.cfg.")}) {
+                for (const std::string& name : coretest::NamesStartingWith(folder, prefix)) {
+                    left.push_back(folder + name);
+                }
+            }
+        }
+        return left;
+    }
+};
+
+TEST_F(StoreThroughALink, SavesGoToTheFileItLeadsToAndTheLinkStays) {
+    const struct {
+        const char* name;
+        std::function<int(const std::string& store, const std::string& target)> link;
+    } kinds[] = {
+        {"absolute",
+         [](const std::string& store, const std::string& target) {
+             return ::symlink(target.c_str(), store.c_str());
+         }},
+        {"relative",
+         [](const std::string& store, const std::string&) {
+             return ::symlink("dotfiles/store.cfg", store.c_str());
+         }},
+        {"through a second link",
+         [this](const std::string& store, const std::string& target) {
+             ::unlink(dir_.Path("middle").c_str());
+             return ::symlink(target.c_str(), dir_.Path("middle").c_str()) |
+                    ::symlink("middle", store.c_str());
+         }},
+    };
+    for (const auto& kind : kinds) {
+        SCOPED_TRACE(kind.name);
+        ::unlink(PathBytes().c_str());
+        WriteBytes(Target(),
+                   "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<video-info>\n"
+                   "  <Output last-output-dir=\"\"/>\n"
+                   "  <Setting address=\"\" port=\"\" username=\"\" password=\"\" "
+                   "tasknum=\"5\"/>\n" +
+                       TaskXml("A", "0:") + TaskXml("B", "0:") + "</video-info>\n");
+        ASSERT_EQ(kind.link(PathBytes(), Target()), 0);
+        const std::string link = LinkText(PathBytes());
+        {
+            DomainConfig config(Path());
+            ASSERT_EQ(config.GetLastVideoInfos().size(), 2u);
+            config.SetLastProcess("100:Finished", 1);
+            VideoInfo added;
+            added.Name = "C";
+            config.SetLastVideoInfo(added);
+            config.SetLastTaskNum(7);
+            config.WriteDirToFile();
+            EXPECT_EQ(LinkText(PathBytes()), link) << "after the saves";
+        }
+        EXPECT_EQ(LinkText(PathBytes()), link) << "after the write-back at exit";
+        const std::vector<Element> saved = ParseFile(Target());
+        ASSERT_EQ(saved.size(), 5u) << ReadBytes(Target());
+        EXPECT_EQ(saved[1].Attribute("tasknum"), "7");
+        EXPECT_EQ(saved[3].Attribute("Process"), "100:Finished");
+        EXPECT_EQ(saved[4].Attribute("Name"), "C");
+        EXPECT_EQ(ModeOf(Target()), 0600u);
+        EXPECT_EQ(Leftovers(), std::vector<std::string>{});
+        DomainConfig again(Path());
+        EXPECT_EQ(again.GetLastVideoInfos().size(), 3u);
+        EXPECT_EQ(again.GetLastTaskNum(), 7);
+    }
+}
+
+// A save killed before its rename leaves its temporary file beside the file
+// the link leads to; the next opening clears it away there too.
+TEST_F(StoreThroughALink, OpeningRemovesStaleSaveTemporariesBesideTheFileItLeadsTo) {
+    WriteTasks({"A"});
+    ASSERT_EQ(::rename(PathBytes().c_str(), Target().c_str()), 0);
+    ASSERT_EQ(::symlink(Target().c_str(), PathBytes().c_str()), 0);
+    const std::string stale = dir_.Path("dotfiles/.store.cfg.saving-a1B2c3");
+    WriteBytes(stale, "partial");
+    MakeOld(stale);
+    DomainConfig config(Path());
+    EXPECT_FALSE(coretest::Exists(stale));
+    EXPECT_EQ(config.GetLastVideoInfos().size(), 1u);
+}
+
+// A link that leads nowhere yet is a missing file: the store makes it where
+// the link points, as a shell's redirection would, and the link stays.
+TEST_F(StoreThroughALink, DanglingLinkGetsItsFileWhereItPoints) {
+    ASSERT_EQ(::symlink(Target().c_str(), PathBytes().c_str()), 0);
+    DomainConfig config(Path());
+    EXPECT_EQ(LinkText(PathBytes()), Target());
+    EXPECT_EQ(ReadBytes(Target()), kDefaultDocument);
+    config.SetLastVideoInfo(VideoInfo());
+    EXPECT_EQ(LinkText(PathBytes()), Target());
+    EXPECT_EQ(ParseFile(Target()).size(), 3u);
+    EXPECT_EQ(Leftovers(), std::vector<std::string>{});
+}
+
+// Where even the folder it points into is missing (the dotfiles not there),
+// the link is left alone: the run goes on with the defaults and keeps nothing.
+TEST_F(StoreThroughALink, LinkIntoAMissingFolderIsLeftAloneAndTheStoreStartsWithDefaults) {
+    const std::string nowhere = dir_.Path("unmounted/store.cfg");
+    ASSERT_EQ(::symlink(nowhere.c_str(), PathBytes().c_str()), 0);
+    {
+        DomainConfig config(Path());
+        EXPECT_TRUE(config.GetLastVideoInfos().empty());
+        EXPECT_EQ(config.GetLastTaskNum(), 5);
+        config.SetLastVideoInfo(VideoInfo());
+    }
+    EXPECT_EQ(LinkText(PathBytes()), nowhere);
+    EXPECT_FALSE(coretest::Exists(dir_.Path("unmounted")));
+    EXPECT_EQ(Leftovers(), std::vector<std::string>{});
+}
+
+// A damaged file behind a link is kept beside itself, where its owner looks
+// for it, and the link leads to the default document that replaces it.
+TEST_F(StoreThroughALink, DamagedFileBehindTheLinkIsKeptBesideItAndTheLinkStays) {
+    WriteBytes(Target(), "not a configuration file");
+    ASSERT_EQ(::symlink(Target().c_str(), PathBytes().c_str()), 0);
+    DomainConfig config(Path());
+    EXPECT_EQ(LinkText(PathBytes()), Target());
+    EXPECT_EQ(ReadBytes(Target()), kDefaultDocument);
+    const std::vector<std::string> kept =
+        coretest::NamesStartingWith(dir_.Path("dotfiles"), "store.cfg.damaged-");
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_EQ(ReadBytes(dir_.Path("dotfiles/" + kept[0])), "not a configuration file");
+    EXPECT_TRUE(
+        coretest::NamesStartingWith(Utf8(dir_.path()), "ZARODIVORUZAZ_FREE_VELQ.cfg.damaged-")
+            .empty());
 }
 
 }  // namespace

@@ -177,6 +177,27 @@ TEST_F(AtomicWrite, ReplacesTheContentKeepsTheModeAndLeavesNoTemporaryFile) {
     EXPECT_TRUE(Leftovers().empty());
 }
 
+// A link stays a link: the file it leads to is replaced, with the temporary
+// file beside it, and keeps its own mode.
+TEST_F(AtomicWrite, KeepsALinkAndReplacesTheFileItLeadsTo) {
+    ASSERT_TRUE(FileUtil::Mkdir(dir_.path() + "/elsewhere", 0777));
+    const std::string file = dir_.Path("elsewhere/file");
+    coretest::WriteBytes(file, "old");
+    ASSERT_EQ(::chmod(file.c_str(), 0640), 0);
+    ASSERT_EQ(::symlink("elsewhere/file", dir_.Path("target").c_str()), 0);
+
+    ASSERT_TRUE(FileUtil::WriteFileAtomically(dir_.path() + "/target", "new", 3));
+
+    struct stat st;
+    ASSERT_EQ(::lstat(dir_.Path("target").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+    EXPECT_EQ(ReadBytes(file), "new");
+    ASSERT_EQ(::stat(file.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+    EXPECT_TRUE(Leftovers().empty());
+    EXPECT_TRUE(coretest::NamesStartingWith(dir_.Path("elsewhere"), ".file").empty());
+}
+
 TEST_F(AtomicWrite, FailureLeavesTheTargetUntouched) {
     // A folder in the target's place cannot be replaced by a file.
     ASSERT_TRUE(FileUtil::Mkdir(dir_.path() + "/target", 0777));

@@ -58,6 +58,8 @@ TEST(StoreXmlReader, BuildsTheToolkitReadersTree) {
         "<r>only text</r>",
         "<r>\n  \n  <a/>\n  two\n  lines\n<![CDATA[\n]]>\n  </r>",
         "<?xml version=\"1.0\" encoding=\"ISO-8859-1\" standalone='yes'?><r a=\"\xe4\"/>",
+        "<?xml version=\"1.0\" encoding=\"windows-1252\"?><r a=\"\x80\xe4\">\x9c\x8a</r>",
+        "<?xml version=\"1.0\" encoding=\"KOI8-R\"?><r a=\"\xf0\xd2\">\xc9\xd7</r>",
     };
     for (const char* text : documents) {
         SCOPED_TRACE(text);
@@ -81,6 +83,72 @@ TEST(StoreXmlReader, RefusesWhatTheShapeCheckRefusesAndLeavesTheDocumentAlone) {
         ASSERT_NE(doc.GetRoot(), nullptr);
         EXPECT_EQ(doc.GetRoot()->GetName(), "kept");
     }
+}
+
+TEST(StoreXmlNames, AreThoseTheReaderTakesInUtf8) {
+    const struct {
+        const char* utf8;
+        bool readable;
+    } cases[] = {
+        {"Task", true},
+        {"last-output-dir", true},
+        {"_a:b.c-1", true},
+        {"\xc3\xa9t\xc3\xa9", true},  // été
+        {"a\xc2\xb7", true},          // a middle dot
+        {"", false},
+        {"1a", false},
+        {"-a", false},
+        {"a b", false},
+        {"a>", false},
+        {"a=\"1\"", false},
+        {"\xc2\xaa", false},          // ª, which Latin-1 files allow
+        {"a\xc2\xb5", false},         // µ
+        {"\xc2\xba", false},          // º
+        {"\xc3\xa9 b=\"c\"", false},  // a name and an attribute
+        {"\xc2\xb7", false},          // a middle dot first
+        {"\xf0\x90\x80\x80", false},  // U+10000
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(IsReadableXmlName(wxString::FromUTF8(c.utf8)), c.readable) << c.utf8;
+    }
+}
+
+// What a file in another encoding allowed in names may be no name in UTF-8:
+// the writer leaves it out, so that its output can be read again.
+TEST(StoreXmlWriter, LeavesOutWhatTheReaderWouldRefuseInUtf8) {
+    const std::string latin1 =
+        "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><!DOCTYPE r SYSTEM \"r.dtd\">"
+        "<?\xaa data?><r a=\"1\" \xb5=\"2\" b=\"3\"><\xba x=\"y\"><in/></\xba><kept/>"
+        "<?p\xba d?><\xaa/></r>";
+    wxXmlDocument doc;
+    ASSERT_TRUE(LoadXmlWithin(latin1, XmlShape{100, 100}, doc));
+    const std::string written = XmlDocumentBytes(doc, 2);
+    EXPECT_EQ(written,
+              "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!DOCTYPE r SYSTEM \"r.dtd\">\n"
+              "<r a=\"1\" b=\"3\">\n  <kept/>\n</r>\n");
+    wxXmlDocument again;
+    EXPECT_TRUE(LoadXmlWithin(written, XmlShape{100, 100}, again));
+}
+
+// Entities declared in a document would be expanded in attribute values;
+// such a document is not read at all.
+TEST(StoreXmlReader, RefusesADocumentThatDeclaresEntities) {
+    for (const char* bytes : {
+             "<!DOCTYPE r [<!ENTITY e \"x\">]><r a=\"&e;\"/>",
+             "<!DOCTYPE r [<!ENTITY e \"x\">]><r>&e;</r>",
+             "<!DOCTYPE r [<!ENTITY e \"x\">]><r/>",
+             "<!DOCTYPE r [<!ENTITY % p \"x\">]><r/>",
+             "<!DOCTYPE r [<!ENTITY e SYSTEM \"e.xml\">]><r/>",
+             "<!DOCTYPE r [<!ENTITY e SYSTEM \"e.png\" NDATA png><!NOTATION png SYSTEM "
+             "\"v\">]><r/>",
+         }) {
+        wxXmlDocument doc;
+        EXPECT_FALSE(LoadXmlWithin(bytes, XmlShape{3, 2}, doc)) << bytes;
+        EXPECT_EQ(doc.GetRoot(), nullptr) << bytes;
+    }
+    // A document type declaration without entities is read as before.
+    wxXmlDocument doc;
+    EXPECT_TRUE(LoadXmlWithin("<!DOCTYPE r [<!ELEMENT r ANY>]><r/>", XmlShape{3, 2}, doc));
 }
 
 // Whatever version a document claims, the declaration written is one that
@@ -133,7 +201,8 @@ TEST(XmlShapeCheck, RefusesWhatDoesNotParseOrNestsTooDeep) {
         {"<r>\x01</r>", false},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(IsXmlWithin(c.bytes, shape), c.within) << c.bytes;
+        wxXmlDocument doc;
+        EXPECT_EQ(LoadXmlWithin(c.bytes, shape, doc), c.within) << c.bytes;
     }
 }
 

@@ -253,7 +253,11 @@ void SettingDialog::ApplyOutputFolder(wxString folder) {
     folder.Replace("\\", "/");
     if (!folder.empty() && wxDirExists(folder) && wxFileName::IsDirWritable(folder)) {
         folderField->ChangeValue(folder);
-        if (kConfig != nullptr) kConfig->SetLastOutputDir(folder);
+        if (kConfig != nullptr) {
+            // Written at once: a program that is killed never reaches the
+            // write-back at exit.
+            kConfig->SetLastOutputDir(folder)->WriteDirToFile();
+        }
         return;
     }
     Inform("The folder is unwritable, please choose another one!", GetDialogTitle());

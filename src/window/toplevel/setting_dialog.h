@@ -41,7 +41,8 @@ class SettingDialog : public wxDialog, public RvoSubject {
     void OnCharHook(wxKeyEvent& event);
 
     // Puts a folder chosen by the user into the folder field and the store,
-    // or refuses it with a message when it is missing or not writable.
+    // which writes its settings to its file at once, or refuses it with a
+    // message when it is missing or not writable.
     void ApplyOutputFolder(wxString folder);
 
     // True from a get-video press that started a lookup until its end report

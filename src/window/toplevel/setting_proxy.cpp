@@ -190,6 +190,9 @@ void SettingProxy::OnButtonOk(wxCommandEvent&) {
     if (kConfig != nullptr) {
         kConfig->SetLastProxy(proxy);
         kConfig->SetLastTaskNum(number);
+        // Written at once (the password to the Secret Service): a program
+        // that is killed never reaches the write-back at exit.
+        kConfig->WriteDirToFile();
     }
     EndModal(kDialogId);
 }

@@ -1,8 +1,8 @@
 #pragma once
 // The System Settings dialog: the maximum number of simultaneous downloads
 // and the HTTP proxy. OK applies the number to the download pool at once and
-// puts all values into the configuration store; Cancel and the close box
-// change nothing.
+// puts all values into the configuration store, which writes them to its file
+// at once; Cancel and the close box change nothing.
 #include <wx/bitmap.h>
 #include <wx/dialog.h>
 

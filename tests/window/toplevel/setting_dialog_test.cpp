@@ -309,6 +309,27 @@ TEST_F(NewTaskDialog, ChosenFolderMustExistAndBeWritableAndComesBackWithSlashes)
     EXPECT_EQ(d->GetFolderField()->GetValue(), out.path() + "/a/b");
 }
 
+// A program killed after the choice never reaches the write-back at exit:
+// the chosen folder is in the file while the store still lives; a refused
+// one leaves the file alone.
+TEST_F(NewTaskDialog, ChosenFolderReachesTheFileAtOnce) {
+    SettingDialog* d = MakeDialog();
+    wxFileName::Mkdir(out.Path("chosen"), wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL);
+
+    wxTEST_DIALOG(ClickButton(wxWindow::FindWindowById(1004, d)),
+                  apptest::ExpectFolderChoice(out.Path("chosen"), nullptr));
+    const std::string written = apptest::ReadFile(run.configFile());
+    EXPECT_NE(written.find("last-output-dir=\"" + out.Path("chosen").utf8_string() + "\""),
+              std::string::npos)
+        << written;
+
+    SeenMessage seen;
+    wxTEST_DIALOG(ClickButton(wxWindow::FindWindowById(1004, d)),
+                  apptest::ExpectFolderChoice(out.Path("missing"), nullptr),
+                  ExpectMessage(wxID_OK, &seen));
+    EXPECT_EQ(apptest::ReadFile(run.configFile()), written);
+}
+
 TEST_F(NewTaskDialog, DownloadHandsTheChosenFormatToTheObserverAndEndsWith1005) {
     SettingDialog* d = MakeDialog();
     apptest::ModalScript script;

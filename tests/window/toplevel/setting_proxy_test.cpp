@@ -232,6 +232,35 @@ TEST_F(SystemSettings, OkResizesPoolAndStoresValuesAsTyped) {
     EXPECT_EQ(kConfig->GetLastTaskNum(), 3);
 }
 
+// A program killed after OK never reaches the write-back at exit: what OK
+// stores is in the file while the store still lives, the password only in
+// the Secret Service. Cancel and the close box write nothing.
+TEST_F(SystemSettings, OkWritesTheSettingsToTheFileAtOnce) {
+    const struct {
+        const char* how;
+        void (*finish)(SettingProxy*);
+        bool written;
+    } cases[] = {
+        {"OK", PressOk, true}, {"Cancel", PressCancel, false}, {"close box", PressCloseBox, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.how);
+        const std::string before = ConfigFileText();
+        Open([](SettingProxy* d) { Fill(d, 3, Proxy("proxy.test", "8080", "bob", "s3cret")); },
+             c.finish);
+        const std::string file = ConfigFileText();
+        if (!c.written) {
+            EXPECT_EQ(file, before);
+            continue;
+        }
+        for (const char* attribute : {"address=\"proxy.test\"", "port=\"8080\"", "username=\"bob\"",
+                                      "password=\"\"", "tasknum=\"3\""}) {
+            EXPECT_NE(file.find(attribute), std::string::npos) << attribute << " in\n" << file;
+        }
+        EXPECT_EQ(file.find("s3cret"), std::string::npos) << file;
+        EXPECT_EQ(ProxyPasswordStore::Load("proxy.test"), "s3cret");
+    }
+}
+
 TEST_F(SystemSettings, OkWithEmptyProxyFieldsSwitchesProxyOff) {
     kConfig->SetLastProxy(Proxy("10.1.2.3", "3128", "ann", "pw1"));
     ReopenStore();  // as saved by an earlier run: the password is in the Secret Service
