@@ -9,6 +9,7 @@
 #include <wx/msgdlg.h>
 #include <wx/translation.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <vector>
 
@@ -29,6 +30,21 @@ constexpr int kMainFrameId = 2000;
 
 // Names the receiver of the start-up update check: the top window.
 const char kStartupCheckTarget[] = "macmain";
+
+// A logout, a shutdown and Ctrl+C in a terminal end the program as its close
+// box does, so that the downloads record their progress and the settings are
+// written back.
+const int kEndSignals[] = {SIGTERM, SIGINT, SIGHUP};
+
+MainFrameZARODIVORUZAZ* FindMainFrame() {
+    return wxDynamicCast(wxWindow::FindWindowById(kMainFrameId), MainFrameZARODIVORUZAZ);
+}
+
+// Called from the event loop, not from the signal itself, so the toolkit may
+// be used.
+void EndOnSignal(int) {
+    if (MainFrameZARODIVORUZAZ* frame = FindMainFrame()) frame->CloseWithoutAsking();
+}
 
 }  // namespace
 
@@ -88,6 +104,14 @@ void ReportUnreadableSkin() {
                  GetDialogTitle(), wxOK | wxICON_ERROR);
 }
 
+void InstallEndSignalHandlers() {
+    for (int signal : kEndSignals) wxTheApp->SetSignalHandler(signal, EndOnSignal);
+}
+
+void RemoveEndSignalHandlers() {
+    for (int signal : kEndSignals) wxTheApp->SetSignalHandler(signal, SIG_DFL);
+}
+
 MainFrame* CreateMainFrameByName() {
     const wxString title = GetTitle();
     wxObject* object = wxCreateDynamicObject("MainFrameZARODIVORUZAZ");
@@ -137,6 +161,7 @@ bool MainApp::OnInit() {
     }
     SetTopWindow(frame);
     frame->Show(true);
+    InstallEndSignalHandlers();
     Bind(wxEVT_IDLE, &MainApp::OnIdle, this);
     return true;
 }

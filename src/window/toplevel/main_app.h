@@ -1,8 +1,8 @@
 #pragma once
 // The application object and the start-up steps: the per-user folder, the
 // three stores that live for the whole run, the message catalog, the zip and
-// image handlers, the main frame made by its class name and, on the first
-// idle event, the silent update check.
+// image handlers, the main frame made by its class name, the orderly end on
+// signals and, on the first idle event, the silent update check.
 #include <wx/app.h>
 
 class MainFrame;
@@ -56,3 +56,8 @@ void ReportUnreadableSkin();
 // The main frame made from its class name and created with id 2000 and the
 // product alias as title; null when the class is not there. Not shown.
 MainFrame* CreateMainFrameByName();
+// SIGTERM, SIGINT and SIGHUP close the main frame (id 2000) as its close box
+// does but without asking (MainFrameZARODIVORUZAZ::CloseWithoutAsking), from
+// the event loop of the main thread. Remove puts the default actions back.
+void InstallEndSignalHandlers();
+void RemoveEndSignalHandlers();

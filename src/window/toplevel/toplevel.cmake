@@ -9,6 +9,7 @@
 list(APPEND CLIPAPP_WINDOWS_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/main_app.cpp
   ${CMAKE_CURRENT_LIST_DIR}/main_frame.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/modal_dialog_tracker.cpp
   ${CMAKE_CURRENT_LIST_DIR}/kb_tool_bar.cpp
   ${CMAKE_CURRENT_LIST_DIR}/download_radio_bar.cpp
   ${CMAKE_CURRENT_LIST_DIR}/select_window.cpp
