@@ -22,6 +22,7 @@
 #include "src/jobs/update_check.h"
 #include "src/window/base/tw_hyperlink_ctrl.h"
 #include "src/window/toplevel/main_frame.h"
+#include "src/window/toplevel/single_instance.h"
 #include "src/window/toplevel/web_page_opener.h"
 
 namespace {
@@ -44,6 +45,10 @@ MainFrameZARODIVORUZAZ* FindMainFrame() {
 // be used.
 void EndOnSignal(int) {
     if (MainFrameZARODIVORUZAZ* frame = FindMainFrame()) frame->CloseWithoutAsking();
+}
+
+void BringMainFrameToFront() {
+    if (MainFrameZARODIVORUZAZ* frame = FindMainFrame()) frame->BringToFront();
 }
 
 }  // namespace
@@ -144,6 +149,18 @@ bool MainApp::Initialize(int& argc, wxChar** argv) {
 
 bool MainApp::OnInit() {
     InitMacAppConfig();
+    // Before any store is opened: a second copy must neither read nor write
+    // the configuration, the previews or the task files of the first.
+    instance = std::make_unique<SingleInstance>(kAppSupportDir);
+    if (!instance->IsOnlyCopy()) {
+        anotherCopyRuns = true;
+        if (!instance->AskRunningCopyToShow()) {
+            wxMessageBox(GetProductAlias() + " is already running.", GetDialogTitle(),
+                         wxOK | wxICON_INFORMATION);
+        }
+        return true;
+    }
+    instance->ListenForShowRequests(BringMainFrameToFront);
     OpenProgramStores();
     RemoveUnclaimedPreviews();
     updateCheckStarted = false;
@@ -164,6 +181,11 @@ bool MainApp::OnInit() {
     InstallEndSignalHandlers();
     Bind(wxEVT_IDLE, &MainApp::OnIdle, this);
     return true;
+}
+
+int MainApp::OnRun() {
+    if (anotherCopyRuns) return 0;
+    return wxApp::OnRun();
 }
 
 int MainApp::OnExit() {

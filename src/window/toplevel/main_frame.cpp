@@ -279,6 +279,14 @@ void MainFrameZARODIVORUZAZ::CloseWithoutAsking() {
 
 void MainFrameZARODIVORUZAZ::OnUnwindStep(wxTimerEvent&) { CloseWithoutAsking(); }
 
+void MainFrameZARODIVORUZAZ::BringToFront() {
+    Show(true);
+    Iconize(false);
+    Raise();
+    wxDialog* dialog = openDialogs->Innermost();
+    if (dialog != nullptr && dialog->IsShown()) dialog->Raise();
+}
+
 void MainFrameZARODIVORUZAZ::OnDisableControl(wxCommandEvent&) {}
 
 void MainFrameZARODIVORUZAZ::OnQuit(wxCommandEvent&) { Close(); }

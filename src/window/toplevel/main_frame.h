@@ -86,6 +86,9 @@ class MainFrameZARODIVORUZAZ : public MainFramePdf {
     // the question itself included, are ended first, one after another from
     // the innermost; the frame closes once their loops have returned.
     void CloseWithoutAsking();
+    // For a later start of the program: shows the frame, de-iconised and
+    // raised, with its open modal dialog, if any, above it.
+    void BringToFront();
 
     // Fills the task window with the saved tasks, in stored order.
     void InitGridInfo(SelectWindowDOWNLOAD* window);

@@ -51,6 +51,7 @@ add_dependencies(toplevel_program_test clipapp clip_resources)
 clip_add_gui_test(toplevel_program_input_test
   SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/program_environment_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/program_instance_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/program_signal_test.cpp
   LIBS toplevel_program_launch toplevel_test_support test_support_net)
 add_dependencies(toplevel_program_input_test clipapp clip_resources)
