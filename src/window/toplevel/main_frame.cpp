@@ -247,9 +247,9 @@ void MainFrameZARODIVORUZAZ::OnClose(wxCloseEvent& event) {
         const int answer = wxMessageBox(
             wxGetTranslation("The file is downloading, do you want to exit this program?"), caption,
             wxOK | wxCANCEL | wxICON_INFORMATION | wxCANCEL_DEFAULT, nullptr);
-        // An end signal that came while the question was open has ended it
-        // with Cancel; the program ends all the same.
-        if (answer == wxCANCEL && askBeforeClosing) {
+        // An end signal that comes while the question is open ends it with
+        // Cancel; the signal's own close follows once the question is gone.
+        if (answer == wxCANCEL) {
             if (event.CanVeto()) event.Veto();
             return;
         }

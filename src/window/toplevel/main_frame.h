@@ -115,8 +115,7 @@ class MainFrameZARODIVORUZAZ : public MainFramePdf {
 
     std::unique_ptr<ModalDialogTracker> openDialogs;
     wxTimer unwindTimer;
-    // Cleared by CloseWithoutAsking: the close asks nothing, and an answer
-    // Cancel to a question that was open meanwhile keeps nothing open.
+    // Cleared by CloseWithoutAsking: the close asks nothing.
     bool askBeforeClosing = true;
     // Set once the close has begun; later close requests find nothing to do.
     bool closing = false;
