@@ -9,6 +9,7 @@
 #include <wx/msgdlg.h>
 #include <wx/translation.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <vector>
 
@@ -21,6 +22,7 @@
 #include "src/jobs/update_check.h"
 #include "src/window/base/tw_hyperlink_ctrl.h"
 #include "src/window/toplevel/main_frame.h"
+#include "src/window/toplevel/single_instance.h"
 #include "src/window/toplevel/web_page_opener.h"
 
 namespace {
@@ -29,6 +31,25 @@ constexpr int kMainFrameId = 2000;
 
 // Names the receiver of the start-up update check: the top window.
 const char kStartupCheckTarget[] = "macmain";
+
+// A logout, a shutdown and Ctrl+C in a terminal end the program as its close
+// box does, so that the downloads record their progress and the settings are
+// written back.
+const int kEndSignals[] = {SIGTERM, SIGINT, SIGHUP};
+
+MainFrameZARODIVORUZAZ* FindMainFrame() {
+    return wxDynamicCast(wxWindow::FindWindowById(kMainFrameId), MainFrameZARODIVORUZAZ);
+}
+
+// Called from the event loop, not from the signal itself, so the toolkit may
+// be used.
+void EndOnSignal(int) {
+    if (MainFrameZARODIVORUZAZ* frame = FindMainFrame()) frame->CloseWithoutAsking();
+}
+
+void BringMainFrameToFront() {
+    if (MainFrameZARODIVORUZAZ* frame = FindMainFrame()) frame->BringToFront();
+}
 
 }  // namespace
 
@@ -88,6 +109,14 @@ void ReportUnreadableSkin() {
                  GetDialogTitle(), wxOK | wxICON_ERROR);
 }
 
+void InstallEndSignalHandlers() {
+    for (int signal : kEndSignals) wxTheApp->SetSignalHandler(signal, EndOnSignal);
+}
+
+void RemoveEndSignalHandlers() {
+    for (int signal : kEndSignals) wxTheApp->SetSignalHandler(signal, SIG_DFL);
+}
+
 MainFrame* CreateMainFrameByName() {
     const wxString title = GetTitle();
     wxObject* object = wxCreateDynamicObject("MainFrameZARODIVORUZAZ");
@@ -120,6 +149,18 @@ bool MainApp::Initialize(int& argc, wxChar** argv) {
 
 bool MainApp::OnInit() {
     InitMacAppConfig();
+    // Before any store is opened: a second copy must neither read nor write
+    // the configuration, the previews or the task files of the first.
+    instance = std::make_unique<SingleInstance>(kAppSupportDir);
+    if (!instance->IsOnlyCopy()) {
+        anotherCopyRuns = true;
+        if (!instance->AskRunningCopyToShow()) {
+            wxMessageBox(GetProductAlias() + " is already running.", GetDialogTitle(),
+                         wxOK | wxICON_INFORMATION);
+        }
+        return true;
+    }
+    instance->ListenForShowRequests(BringMainFrameToFront);
     OpenProgramStores();
     RemoveUnclaimedPreviews();
     updateCheckStarted = false;
@@ -137,8 +178,14 @@ bool MainApp::OnInit() {
     }
     SetTopWindow(frame);
     frame->Show(true);
+    InstallEndSignalHandlers();
     Bind(wxEVT_IDLE, &MainApp::OnIdle, this);
     return true;
+}
+
+int MainApp::OnRun() {
+    if (anotherCopyRuns) return 0;
+    return wxApp::OnRun();
 }
 
 int MainApp::OnExit() {

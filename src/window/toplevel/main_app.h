@@ -1,11 +1,15 @@
 #pragma once
 // The application object and the start-up steps: the per-user folder, the
-// three stores that live for the whole run, the message catalog, the zip and
-// image handlers, the main frame made by its class name and, on the first
+// check that no other copy runs for the user, the three stores that live for
+// the whole run, the message catalog, the zip and image handlers, the main
+// frame made by its class name, the orderly end on signals and, on the first
 // idle event, the silent update check.
 #include <wx/app.h>
 
+#include <memory>
+
 class MainFrame;
+class SingleInstance;
 class wxIdleEvent;
 class wxLocale;
 
@@ -18,8 +22,12 @@ class MainApp : public wxApp {
     // process only (see main_app.cpp).
     bool Initialize(int& argc, wxChar** argv) override;
 
-    // The start-up sequence; true unless the main frame cannot be made.
+    // The start-up sequence; true unless the main frame cannot be made. A
+    // start while another copy runs asks that copy to show its window (or
+    // says in a message box that it runs) and touches nothing else.
     bool OnInit() override;
+    // The event loop; at once 0 for a start that found another copy.
+    int OnRun() override;
     // Deletes the configuration store (which writes itself back) and the
     // option store.
     int OnExit() override;
@@ -33,6 +41,10 @@ class MainApp : public wxApp {
   private:
     wxLocale* locale = nullptr;  // owned
     bool updateCheckStarted = false;
+    // Held for the whole run, past OnExit: the settings are written back
+    // before a later start may read them.
+    std::unique_ptr<SingleInstance> instance;
+    bool anotherCopyRuns = false;
 };
 
 // The steps of OnInit, one by one, for tests that build the program's windows
@@ -56,3 +68,8 @@ void ReportUnreadableSkin();
 // The main frame made from its class name and created with id 2000 and the
 // product alias as title; null when the class is not there. Not shown.
 MainFrame* CreateMainFrameByName();
+// SIGTERM, SIGINT and SIGHUP close the main frame (id 2000) as its close box
+// does but without asking (MainFrameZARODIVORUZAZ::CloseWithoutAsking), from
+// the event loop of the main thread. Remove puts the default actions back.
+void InstallEndSignalHandlers();
+void RemoveEndSignalHandlers();

@@ -2,6 +2,7 @@
 
 #include <wx/accel.h>
 #include <wx/app.h>
+#include <wx/dialog.h>
 #include <wx/intl.h>
 #include <wx/menu.h>
 #include <wx/msgdlg.h>
@@ -24,6 +25,7 @@
 #include "src/window/toplevel/kb_about_dialog.h"
 #include "src/window/toplevel/kb_tool_bar.h"
 #include "src/window/toplevel/main_app.h"
+#include "src/window/toplevel/modal_dialog_tracker.h"
 #include "src/window/toplevel/rvo_progress_dialog.h"
 #include "src/window/toplevel/select_window_download.h"
 #include "src/window/toplevel/setting_dialog.h"
@@ -53,6 +55,10 @@ enum MenuId {
 };
 
 constexpr long kChildStyle = wxTAB_TRAVERSAL | wxBORDER_NONE;
+
+// Between two dialogs ended on the way out: time for the ended one's loop to
+// return.
+constexpr int kUnwindStepMs = 20;
 
 // The user's limit of simultaneous downloads holds from the start, not only
 // once the System Settings dialog is confirmed: the pool gets the stored
@@ -147,7 +153,11 @@ void MainFramePdf::OnAboutActivate(wxCommandEvent&) { ShowAboutBox(); }
 
 // --------------------------------------------------- MainFrameZARODIVORUZAZ
 
-MainFrameZARODIVORUZAZ::MainFrameZARODIVORUZAZ() { kDownloadService = CreateClipcoreService(); }
+MainFrameZARODIVORUZAZ::MainFrameZARODIVORUZAZ()
+    : openDialogs(std::make_unique<ModalDialogTracker>()), unwindTimer(this) {
+    kDownloadService = CreateClipcoreService();
+    Bind(wxEVT_TIMER, &MainFrameZARODIVORUZAZ::OnUnwindStep, this, unwindTimer.GetId());
+}
 
 MainFrameZARODIVORUZAZ::~MainFrameZARODIVORUZAZ() {
     // The update check's transfer rests on the transfer library's global
@@ -230,22 +240,51 @@ void MainFrameZARODIVORUZAZ::InitGridInfo(SelectWindowDOWNLOAD* window) {
 }
 
 void MainFrameZARODIVORUZAZ::OnClose(wxCloseEvent& event) {
+    if (closing) return;
     const wxString caption = GetDialogTitle();
     auto* window = dynamic_cast<SelectWindowDOWNLOAD*>(wxWindow::FindWindowById(kTaskWindowId));
-    if (window != nullptr && window->CountDownloading() > 0) {
+    if (askBeforeClosing && window != nullptr && window->CountDownloading() > 0) {
         const int answer = wxMessageBox(
             wxGetTranslation("The file is downloading, do you want to exit this program?"), caption,
             wxOK | wxCANCEL | wxICON_INFORMATION | wxCANCEL_DEFAULT, nullptr);
+        // An end signal that comes while the question is open ends it with
+        // Cancel; the signal's own close follows once the question is gone.
         if (answer == wxCANCEL) {
             if (event.CanVeto()) event.Veto();
             return;
         }
     }
+    closing = true;
+    unwindTimer.Stop();
     // Every running and queued download stops at its next progress report;
     // the jobs need nothing from this thread to end.
     kConvertBreakForClose.store(true);
     kDownloadThreadPool.wait();
     Destroy();
+}
+
+void MainFrameZARODIVORUZAZ::CloseWithoutAsking() {
+    askBeforeClosing = false;
+    if (closing) return;
+    if (openDialogs->AnyOpen()) {
+        openDialogs->EndInnermost();
+        unwindTimer.StartOnce(kUnwindStepMs);
+        return;
+    }
+    Close(true);
+    // The destroyed frame is deleted, and the event loop ends, at the next
+    // idle time, which a signal does not bring about by itself.
+    wxWakeUpIdle();
+}
+
+void MainFrameZARODIVORUZAZ::OnUnwindStep(wxTimerEvent&) { CloseWithoutAsking(); }
+
+void MainFrameZARODIVORUZAZ::BringToFront() {
+    Show(true);
+    Iconize(false);
+    Raise();
+    wxDialog* dialog = openDialogs->Innermost();
+    if (dialog != nullptr && dialog->IsShown()) dialog->Raise();
 }
 
 void MainFrameZARODIVORUZAZ::OnDisableControl(wxCommandEvent&) {}

@@ -4,12 +4,17 @@
 // picture from the layout file, the Edit and Help menus and an empty status
 // bar. It owns the library's service table, points the download pool at the
 // download job, restores the saved tasks and, on closing, asks before it stops
-// running downloads and waits for the pool.
+// running downloads and waits for the pool; an end signal closes it the same
+// way without the question.
 //
 // The frame is made from its class name, MainFrameZARODIVORUZAZ, by the
 // application object.
 #include <wx/frame.h>
+#include <wx/timer.h>
 
+#include <memory>
+
+class ModalDialogTracker;
 class SelectWindowDOWNLOAD;
 class KbToolBar;
 class DownloadRadioBar;
@@ -76,6 +81,14 @@ class MainFrameZARODIVORUZAZ : public MainFramePdf {
     virtual void OnDisableControl(wxCommandEvent& event);
     // Ctrl+Q: asks the frame to close, as the close box does.
     void OnQuit(wxCommandEvent& event);
+    // The close of an end signal (logout, shutdown, Ctrl+C in a terminal):
+    // the close above without its question. The modal dialogs that are open,
+    // the question itself included, are ended first, one after another from
+    // the innermost; the frame closes once their loops have returned.
+    void CloseWithoutAsking();
+    // For a later start of the program: shows the frame, de-iconised and
+    // raised, with its open modal dialog, if any, above it.
+    void BringToFront();
 
     // Fills the task window with the saved tasks, in stored order.
     void InitGridInfo(SelectWindowDOWNLOAD* window);
@@ -96,6 +109,16 @@ class MainFrameZARODIVORUZAZ : public MainFramePdf {
     KbToolBar* toolBar = nullptr;
     DownloadRadioBar* radioBar = nullptr;
     SelectWindowDOWNLOAD* taskWindow = nullptr;
+
+    // Ends the next open dialog, or closes the frame when none is left.
+    void OnUnwindStep(wxTimerEvent& event);
+
+    std::unique_ptr<ModalDialogTracker> openDialogs;
+    wxTimer unwindTimer;
+    // Cleared by CloseWithoutAsking: the close asks nothing.
+    bool askBeforeClosing = true;
+    // Set once the close has begun; later close requests find nothing to do.
+    bool closing = false;
 
     wxDECLARE_DYNAMIC_CLASS(MainFrameZARODIVORUZAZ);
     wxDECLARE_EVENT_TABLE();

@@ -1,6 +1,6 @@
-# The program's windows (application object, main frame, toolbar, view switch
-# bar, task window, New Task dialog) in a static library that the tests link,
-# and the program `clipapp` itself, laid out in the stage folder beside
+# The program's windows (application object with its one-copy check, main
+# frame, toolbar, view switch bar, task window, New Task dialog) in a static
+# library that the tests link, and the program `clipapp` itself, laid out in the stage folder beside
 # libclipcore.so, option.cfg and Themes/.
 #
 # Other fragments of this folder add their windows to the same library:
@@ -9,6 +9,9 @@
 list(APPEND CLIPAPP_WINDOWS_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/main_app.cpp
   ${CMAKE_CURRENT_LIST_DIR}/main_frame.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/modal_dialog_tracker.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/single_instance.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/show_request_channel.cpp
   ${CMAKE_CURRENT_LIST_DIR}/kb_tool_bar.cpp
   ${CMAKE_CURRENT_LIST_DIR}/download_radio_bar.cpp
   ${CMAKE_CURRENT_LIST_DIR}/select_window.cpp

@@ -7,19 +7,23 @@
 #include <wx/display.h>
 #include <wx/filename.h>
 #include <wx/menu.h>
+#include <wx/modalhook.h>
 #include <wx/renderer.h>
 #include <wx/statusbr.h>
 #include <wx/uiaction.h>
 #include <wx/wfstream.h>
 #include <wx/zipstrm.h>
 
+#include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "src/foundation/app_util.h"
+#include "src/foundation/custom_events.h"
 #include "src/foundation/domain_config.h"
 #include "src/foundation/domain_option.h"
 #include "src/foundation/download_user_data.h"
@@ -27,12 +31,16 @@
 #include "src/jobs/download_pool.h"
 #include "src/jobs/job_states.h"
 #include "src/window/base/gm_grid.h"
+#include "src/window/base/kb_bitmap_button.h"
 #include "src/window/base/pv_piece_window.h"
+#include "src/window/toplevel/dialog_keys.h"
 #include "src/window/toplevel/download_radio_bar.h"
 #include "src/window/toplevel/kb_about_dialog.h"
 #include "src/window/toplevel/kb_tool_bar.h"
+#include "src/window/toplevel/main_app.h"
 #include "src/window/toplevel/rvo_progress_dialog.h"
 #include "src/window/toplevel/select_window_download.h"
+#include "src/window/toplevel/setting_dialog.h"
 #include "src/window/toplevel/setting_proxy.h"
 #include "src/window/toplevel/web_page_opener.h"
 #include "tests/support/fake_network.h"
@@ -622,5 +630,124 @@ TEST(MainFrameStalledClose, OkEndsADownloadWhoseServerNeverAnswers) {
     // Nothing was known of the file: its stored progress stays as it was.
     EXPECT_EQ(apptest::StoredProcesses(run.configFile()), std::vector<wxString>{""});
 }
+
+// The modal dialogs that are open, innermost last, and every message box
+// that was shown, as the toolkit reports them to its hooks.
+class DialogWatch : public wxModalDialogHook {
+  public:
+    DialogWatch() { Register(); }
+    ~DialogWatch() override { Unregister(); }
+    size_t OpenCount() const { return open.size(); }
+    std::vector<wxString> messages;
+
+  protected:
+    int Enter(wxDialog* dialog) override {
+        if (std::find(open.begin(), open.end(), dialog) == open.end()) open.push_back(dialog);
+        if (auto* box = wxDynamicCast(dialog, wxMessageDialog))
+            messages.push_back(box->GetMessage());
+        return wxID_NONE;
+    }
+    void Exit(wxDialog* dialog) override {
+        open.erase(std::remove(open.begin(), open.end(), dialog), open.end());
+    }
+
+  private:
+    std::vector<wxDialog*> open;
+};
+
+// An end signal that comes while the program shows a modal dialog, or
+// several inside each other.
+struct SignalCase {
+    const char* name;
+    int signal;
+    // Queues the opening of the outer dialog; nothing when none is opened.
+    std::function<void(MainFrameZARODIVORUZAZ*)> open;
+    // Queues the opening of a dialog inside it, once it is open.
+    std::function<void()> openInside;
+    size_t depth;  // dialogs open when the signal comes
+};
+
+void QueueToFrame(MainFrameZARODIVORUZAZ* frame, wxEventType type, int id = wxID_ANY) {
+    frame->GetEventHandler()->QueueEvent(new wxCommandEvent(type, id));
+}
+
+class MainFrameEndSignal : public MainFrameClose, public testing::WithParamInterface<SignalCase> {
+  protected:
+    void SetUp() override {
+        // An update check that waits for an answer: its dialog refuses to
+        // close meanwhile.
+        testsupport::FakeResponse silent = testsupport::FakeResponse::Text("");
+        silent.neverAnswer = true;
+        net.ServePath("www.calverin.example", "/update/clipgrabber-update.xml", silent);
+        MainFrameClose::SetUp();
+        InstallEndSignalHandlers();
+    }
+    void TearDown() override { RemoveEndSignalHandlers(); }
+};
+
+TEST_P(MainFrameEndSignal, EndsTheOpenDialogsAndClosesWithoutAskingKeepingTheProgress) {
+    const SignalCase& c = GetParam();
+    DialogWatch watch;
+    apptest::ModalScript script(20000);
+    if (c.openInside) {
+        script.Then(
+            "the outer dialog", [&] { return watch.OpenCount() >= 1; },
+            [&] { wxTheApp->CallAfter(c.openInside); });
+    }
+    script.Then(
+        "the dialogs open", [&] { return watch.OpenCount() >= c.depth; },
+        [&] { std::raise(c.signal); });
+    script.Begin();
+    if (c.open) c.open(frame);
+
+    EXPECT_TRUE(testsupport::WaitFor([&] { return !run.IsOpen(); }, 15000))
+        << "the program stayed open";
+    EXPECT_EQ(script.Failure(), "");
+    EXPECT_EQ(watch.OpenCount(), 0u);
+    const wxString question = "The file is downloading, do you want to exit this program?";
+    const bool asked =
+        std::find(watch.messages.begin(), watch.messages.end(), question) != watch.messages.end();
+    EXPECT_EQ(asked, std::string(c.name) == "CloseQuestion") << "the close asked its question";
+    EXPECT_EQ(kDownloadThreadPool.active(), 0u);
+    run.Finish();
+
+    const std::vector<wxString> stored = apptest::StoredProcesses(run.configFile());
+    ASSERT_EQ(stored.size(), 2u);
+    long percent = -1;
+    EXPECT_TRUE(stored[1].BeforeFirst(':').ToLong(&percent)) << stored[1];
+    EXPECT_GT(percent, 0);
+    EXPECT_LT(percent, 100);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    OpenDialogs, MainFrameEndSignal,
+    testing::Values(
+        SignalCase{"NoDialog", SIGTERM, nullptr, nullptr, 0},
+        SignalCase{"CloseQuestion", SIGINT,
+                   [](MainFrameZARODIVORUZAZ* f) { wxTheApp->CallAfter([f] { f->Close(false); }); },
+                   nullptr, 1},
+        SignalCase{"NewTask", SIGHUP,
+                   [](MainFrameZARODIVORUZAZ* f) { QueueToFrame(f, wxEVT_SETTINGDIALOG_START); },
+                   nullptr, 1},
+        SignalCase{"SystemSettings", SIGTERM,
+                   [](MainFrameZARODIVORUZAZ* f) { QueueToFrame(f, wxEVT_MENU, 505); }, nullptr, 1},
+        SignalCase{"UpdateDialogWhileChecking", SIGTERM,
+                   [](MainFrameZARODIVORUZAZ* f) { QueueToFrame(f, wxEVT_MENU, 504); }, nullptr, 1},
+        SignalCase{"MessageBox", SIGTERM,
+                   // Download with no task selected says so in a message box.
+                   [](MainFrameZARODIVORUZAZ* f) {
+                       f->GetTaskWindow()->GetEventHandler()->QueueEvent(
+                           new wxCommandEvent(wxEVT_MENU, 2014));
+                   },
+                   nullptr, 1},
+        SignalCase{"MessageBoxOverNewTask", SIGTERM,
+                   [](MainFrameZARODIVORUZAZ* f) { QueueToFrame(f, wxEVT_SETTINGDIALOG_START); },
+                   // Download with no address says so in a message box.
+                   [] {
+                       auto* d = dynamic_cast<SettingDialog*>(wxWindow::FindWindowById(1007));
+                       if (d != nullptr) PressButton(d->GetDownloadButton());
+                   },
+                   2}),
+    [](const testing::TestParamInfo<SignalCase>& info) { return info.param.name; });
 
 }  // namespace

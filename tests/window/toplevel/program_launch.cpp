@@ -83,19 +83,49 @@ bool BelongsTo(Display* display, Window window, pid_t pid) {
     return his;
 }
 
-// A key press and release as from the keyboard, through the XTest extension
-// (loaded at run time: only its library, not its headers, is installed).
+// The XTest extension, loaded at run time: only its library, not its
+// headers, is installed.
+void* XTestFunction(const char* name) {
+    static void* library = dlopen("libXtst.so.6", RTLD_NOW);
+    return library != nullptr ? dlsym(library, name) : nullptr;
+}
+
+// A key press and release as from the keyboard.
 bool FakeKey(Display* display, KeySym key) {
     using FakeKeyEvent = int (*)(Display*, unsigned int, int, unsigned long);
-    static void* library = dlopen("libXtst.so.6", RTLD_NOW);
-    static auto fake = library != nullptr
-                           ? reinterpret_cast<FakeKeyEvent>(dlsym(library, "XTestFakeKeyEvent"))
-                           : nullptr;
+    static auto fake = reinterpret_cast<FakeKeyEvent>(XTestFunction("XTestFakeKeyEvent"));
     if (fake == nullptr) return false;
     const KeyCode code = XKeysymToKeycode(display, key);
     fake(display, code, True, 0);
     fake(display, code, False, 0);
     XFlush(display);
+    return true;
+}
+
+// A left click at (x, y) of the screen, as from the mouse.
+bool FakeClick(Display* display, int x, int y) {
+    using FakeMotionEvent = int (*)(Display*, int, int, int, unsigned long);
+    using FakeButtonEvent = int (*)(Display*, unsigned int, int, unsigned long);
+    static auto move = reinterpret_cast<FakeMotionEvent>(XTestFunction("XTestFakeMotionEvent"));
+    static auto button = reinterpret_cast<FakeButtonEvent>(XTestFunction("XTestFakeButtonEvent"));
+    if (move == nullptr || button == nullptr) return false;
+    move(display, DefaultScreen(display), x, y, 0);
+    XSync(display, False);
+    button(display, 1, True, 0);
+    button(display, 1, False, 0);
+    XFlush(display);
+    return true;
+}
+
+// The system call a thread is blocked in, from /proc: its number and
+// arguments; false when the thread runs or the file cannot be read.
+bool BlockedCall(pid_t pid, long* number, std::vector<unsigned long>* arguments) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/syscall");
+    std::string first;
+    if (!(in >> first) || first == "running" || first == "-1") return false;
+    *number = std::strtol(first.c_str(), nullptr, 10);
+    std::string argument;
+    while (in >> argument) arguments->push_back(std::strtoul(argument.c_str(), nullptr, 16));
     return true;
 }
 
@@ -110,11 +140,28 @@ long ProcField(pid_t pid, const std::string& field) {
 
 }  // namespace
 
-ProgramDataHome::ProgramDataHome(int proxyPort) {
+CoveringWindow::CoveringWindow(int x, int y, int width, int height) {
+    Display* display = XOpenDisplay(nullptr);
+    display_ = display;
+    if (display == nullptr) return;
+    window_ = XCreateSimpleWindow(display, DefaultRootWindow(display), x, y, width, height, 0, 0,
+                                  WhitePixel(display, DefaultScreen(display)));
+    XMapRaised(display, window_);
+    XSync(display, False);
+}
+
+CoveringWindow::~CoveringWindow() {
+    if (display_ == nullptr) return;
+    XDestroyWindow(AsDisplay(display_), window_);
+    XCloseDisplay(AsDisplay(display_));
+}
+
+ProgramDataHome::ProgramDataHome(int proxyPort, const std::string& subfolder) {
     std::string pattern = (std::filesystem::temp_directory_path() / "clipprog-XXXXXX").string();
     if (mkdtemp(pattern.data()) == nullptr) return;
-    path_ = pattern;
-    std::filesystem::create_directories(path_ + "/com.calverin.clipgrabber");
+    top_ = pattern;
+    path_ = subfolder.empty() ? top_ : top_ + "/" + subfolder;
+    std::filesystem::create_directories(UserFolder());
     std::ofstream(ConfigFile())
         << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<video-info>\n"
            "<Output last-output-dir=\"\"/>\n<Setting address=\"127.0.0.1\" port=\""
@@ -122,13 +169,15 @@ ProgramDataHome::ProgramDataHome(int proxyPort) {
 }
 
 ProgramDataHome::~ProgramDataHome() {
-    if (path_.empty()) return;
+    if (top_.empty()) return;
     std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
+    std::filesystem::remove_all(top_, ignored);
 }
 
+std::string ProgramDataHome::UserFolder() const { return path_ + "/com.calverin.clipgrabber"; }
+
 std::string ProgramDataHome::ConfigFile() const {
-    return path_ + "/com.calverin.clipgrabber/ZARODIVORUZAZ_FREE_VELQ.cfg";
+    return UserFolder() + "/ZARODIVORUZAZ_FREE_VELQ.cfg";
 }
 
 std::string ReadAll(const std::string& path) {
@@ -189,6 +238,57 @@ bool LaunchedProgram::WaitForWindow(const std::string& title, int timeoutMs) {
         timeoutMs);
 }
 
+bool LaunchedProgram::OwnsWindow() const {
+    Display* display = AsDisplay(display_);
+    return display != nullptr && window_ != 0 && BelongsTo(display, window_, pid_);
+}
+
+bool LaunchedProgram::WindowOrigin(int* x, int* y) const {
+    Display* display = AsDisplay(display_);
+    if (display == nullptr || window_ == 0) return false;
+    Window child = 0;
+    return XTranslateCoordinates(display, window_, DefaultRootWindow(display), 0, 0, x, y,
+                                 &child) != 0;
+}
+
+bool LaunchedProgram::ClickInWindow(int x, int y) {
+    int left = 0, top = 0;
+    if (!WindowOrigin(&left, &top)) return false;
+    return FakeClick(AsDisplay(display_), left + x, top + y);
+}
+
+bool LaunchedProgram::IsAbove(unsigned long other) const {
+    Display* display = AsDisplay(display_);
+    if (display == nullptr || window_ == 0) return false;
+    Window root = 0, up = 0;
+    Window* children = nullptr;
+    unsigned int count = 0;
+    if (XQueryTree(display, DefaultRootWindow(display), &root, &up, &children, &count) == 0) {
+        return false;
+    }
+    // Bottom to top.
+    int mine = -1, theirs = -1;
+    for (unsigned int i = 0; i < count; ++i) {
+        if (children[i] == window_) mine = static_cast<int>(i);
+        if (children[i] == other) theirs = static_cast<int>(i);
+    }
+    if (children != nullptr) XFree(children);
+    return mine >= 0 && theirs >= 0 && mine > theirs;
+}
+
+int LaunchedProgram::CountMappedWindows(const std::string& title) const {
+    Display* display = AsDisplay(display_);
+    if (display == nullptr) return 0;
+    std::vector<Window> found;
+    FindAllBelow(display, DefaultRootWindow(display), title, 0, &found);
+    int mapped = 0;
+    for (Window w : found) {
+        XWindowAttributes attributes;
+        if (IsMapped(display, w, &attributes)) ++mapped;
+    }
+    return mapped;
+}
+
 bool LaunchedProgram::PressReturnInOtherWindow(const std::string& title, int timeoutMs) {
     Display* display = AsDisplay(display_);
     if (display == nullptr) return false;
@@ -211,6 +311,23 @@ bool LaunchedProgram::PressReturnInOtherWindow(const std::string& title, int tim
             return false;
         },
         timeoutMs);
+}
+
+bool LaunchedProgram::WaitsForOutsideEvents() const {
+#if defined(__x86_64__)
+    constexpr long kPoll = 7, kPpoll = 271;
+#elif defined(__aarch64__)
+    constexpr long kPoll = -1, kPpoll = 73;
+#else
+    return true;
+#endif
+    long number = 0;
+    std::vector<unsigned long> arguments;
+    if (!BlockedCall(pid_, &number, &arguments) || arguments.size() < 3) return false;
+    // poll(fds, count, -1), or ppoll(fds, count, NULL, ...).
+    if (number == kPoll) return static_cast<int>(arguments[2]) == -1;
+    if (number == kPpoll) return arguments[2] == 0;
+    return false;
 }
 
 bool LaunchedProgram::Maps(const std::string& part) const {

@@ -23,12 +23,29 @@ class LaunchedProgram {
     pid_t pid() const { return pid_; }
     // Waits until a window with this title is mapped; false after the time.
     bool WaitForWindow(const std::string& title, int timeoutMs);
+    // Whether the window found by WaitForWindow says it is this program's.
+    bool OwnsWindow() const;
+    // Where that window's top-left corner lies on the screen.
+    bool WindowOrigin(int* x, int* y) const;
+    // A press and release of the left mouse button at (x, y) of that window,
+    // through XTest, as a user's click.
+    bool ClickInWindow(int x, int y);
+    // Whether that window is stacked above `other`, another window at the
+    // top of the screen's window tree.
+    bool IsAbove(unsigned long other) const;
+    // The mapped windows with this title on the screen, of any program.
+    int CountMappedWindows(const std::string& title) const;
     // Asks the window found by WaitForWindow to close.
     void CloseWindow();
     // Waits until another window of the program with this title is shown (a
     // dialog), puts the pointer and the focus there and presses Return, as
     // a user answering it with its default button does. False after the time.
     bool PressReturnInOtherWindow(const std::string& title, int timeoutMs);
+    // Whether the program's main thread sleeps until an outside event wakes
+    // it: blocked in poll() without a time limit, so nothing is pending in
+    // its event loop (no idle work, no timer). True where that cannot be
+    // read.
+    bool WaitsForOutsideEvents() const;
     // Whether a file whose path holds `part` is mapped into the program.
     bool Maps(const std::string& part) const;
     // The exit status once the program has ended (128 + signal when killed),
@@ -44,20 +61,41 @@ class LaunchedProgram {
     unsigned long window_ = 0;
 };
 
+// A window of the test's own at the top of the screen, over the given area
+// (screen coordinates), as another program's window on top of the launched
+// one.
+class CoveringWindow {
+  public:
+    CoveringWindow(int x, int y, int width, int height);
+    ~CoveringWindow();
+    CoveringWindow(const CoveringWindow&) = delete;
+    CoveringWindow& operator=(const CoveringWindow&) = delete;
+
+    unsigned long id() const { return window_; }
+
+  private:
+    void* display_ = nullptr;  // the X connection, owned
+    unsigned long window_ = 0;
+};
+
 // A fresh data home for a launched program, removed with its files: its
 // configuration file saves a proxy at 127.0.0.1:`proxyPort` and no task.
-// path() is empty when the folder could not be made.
+// With `subfolder`, the data home is that folder inside the fresh one (for
+// long paths). path() is empty when the folder could not be made.
 class ProgramDataHome {
   public:
-    explicit ProgramDataHome(int proxyPort);
+    explicit ProgramDataHome(int proxyPort, const std::string& subfolder = "");
     ~ProgramDataHome();
     ProgramDataHome(const ProgramDataHome&) = delete;
     ProgramDataHome& operator=(const ProgramDataHome&) = delete;
 
     const std::string& path() const { return path_; }
+    // The per-user folder below the data home, and the configuration in it.
+    std::string UserFolder() const;
     std::string ConfigFile() const;
 
   private:
+    std::string top_;  // the fresh folder, removed with everything in it
     std::string path_;
 };
 

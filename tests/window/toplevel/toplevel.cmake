@@ -44,11 +44,16 @@ clip_add_test(toplevel_program_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/program_process_test.cpp
   LIBS toplevel_program_launch test_support_net)
 add_dependencies(toplevel_program_test clipapp clip_resources)
-# Cases that answer the program through the keyboard of the shared X server
-# run alone: a GUI test program runs serially.
+# Cases that answer the program through the keyboard and mouse of the shared
+# X server, or watch the stacking of its windows, run alone: a GUI test
+# program runs serially. The signal cases build the main window in this
+# process too, to find where to click in the launched one.
 clip_add_gui_test(toplevel_program_input_test
-  SOURCES ${CMAKE_CURRENT_LIST_DIR}/program_environment_test.cpp
-  LIBS toplevel_program_launch test_support_net)
+  SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/program_environment_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/program_instance_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/program_signal_test.cpp
+  LIBS toplevel_program_launch toplevel_test_support test_support_net)
 add_dependencies(toplevel_program_input_test clipapp clip_resources)
 
 # The task window's commands: start and pause, delete and clear, moves,

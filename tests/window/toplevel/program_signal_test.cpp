@@ -1,0 +1,133 @@
+// The program ended by a signal, as a logout or a shutdown (SIGTERM), Ctrl+C
+// in a terminal (SIGINT) or a closed terminal (SIGHUP) ends it: it closes as
+// its close box closes it, without the question, so the running download
+// records its progress and the settings are written back, and it exits in a
+// few seconds with status 0, also when nothing at all happens in it. The
+// staged program runs as a separate process with a saved task that a click on
+// its status icon starts.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "src/foundation/app_util.h"
+#include "src/window/base/gm_grid.h"
+#include "src/window/toplevel/main_frame.h"
+#include "src/window/toplevel/select_window_download.h"
+#include "tests/support/fake_network.h"
+#include "tests/window/toplevel/program_launch.h"
+#include "tests/window/toplevel/toplevel_test_support.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using apptest::LaunchedProgram;
+using testsupport::FakeResponse;
+
+const char kTitle[] = "Calverin Clip Grabber";
+constexpr std::uint64_t kSize = 4 * 1024 * 1024;
+// The last output folder saved in the file names a folder that is gone: the
+// store forgets it at start, and only its write-back at the end of the run
+// puts that into the file.
+const char kGoneFolder[] = "/nonexistent/clip-output";
+
+// The middle of the first row's status icon in the main window, relative to
+// the window's top-left corner: this process builds the same main window
+// from the same files, and the launched program shows it alike.
+wxPoint StatusIconOfFirstRow(const std::string& config) {
+    apptest::ProgramRun run;
+    run.WriteConfig(config);
+    MainFrameZARODIVORUZAZ* frame = run.Start();
+    if (frame == nullptr) return wxDefaultPosition;
+    GmGrid* grid = frame->GetTaskWindow()->GetGrid();
+    const wxRect cell = grid->CellToRect(0, kStatusColumn);
+    const wxPoint middle = grid->GetGridWindow()->ClientToScreen(
+        grid->CalcScrolledPosition(wxPoint(cell.x + cell.width / 2, cell.y + cell.height / 2)));
+    const wxPoint at = middle - frame->GetScreenPosition();
+    run.RequestClose();
+    return at;
+}
+
+struct SignalCase {
+    const char* name;
+    int signal;
+    bool downloading;  // else the program sits idle, its task paused
+};
+
+class ProgramEndSignal : public testing::TestWithParam<SignalCase> {};
+
+TEST_P(ProgramEndSignal, ClosesInOrderRecordingTheDownloadsProgressAndTheSettings) {
+    testsupport::FakeNetwork net;
+    FakeResponse slow = FakeResponse::Generated(kSize);
+    slow.bytesPerSecond = 256 * 1024;
+    net.ServePath("media.fixture.example", "/slow", slow);
+    apptest::TempDir out;
+    VideoInfo task = apptest::SavedTask("running", "", out.path());
+    task.Url = "http://media.fixture.example/slow";
+    const std::string config =
+        apptest::ConfigText(kGoneFolder, "127.0.0.1", std::to_string(net.Port()), {task});
+    const wxPoint icon = StatusIconOfFirstRow(config);
+    ASSERT_NE(icon, wxDefaultPosition);
+
+    apptest::ProgramDataHome home(net.Port());
+    ASSERT_FALSE(home.path().empty());
+    apptest::WriteFile(home.ConfigFile(), config);
+    LaunchedProgram program(home.path());
+    ASSERT_TRUE(program.WaitForWindow(kTitle, 20000)) << "no window titled " << kTitle;
+    // A click that comes before the program's first idle time can be lost;
+    // the update check starts at that time.
+    ASSERT_TRUE(apptest::WaitUntil([&] { return !net.HttpRequests().empty(); }, 20000));
+    const std::string file = out.Path("running640x360 mp4.mp4").utf8_string();
+    if (GetParam().downloading) {
+        // The saved task comes back paused; a click on its status icon
+        // starts it.
+        ASSERT_TRUE(program.ClickInWindow(icon.x, icon.y));
+        ASSERT_TRUE(apptest::WaitUntil(
+            [&] { return fs::exists(file) && fs::file_size(file) >= 64 * 1024; }, 20000))
+            << "the download did not start";
+    } else {
+        // Nothing left to do in the program: no event of its own would
+        // carry the close through.
+        ASSERT_TRUE(apptest::WaitUntil([&] { return program.WaitsForOutsideEvents(); }, 20000));
+    }
+
+    kill(program.pid(), GetParam().signal);
+    const std::optional<int> status = program.WaitExit(5000);
+    ASSERT_TRUE(status.has_value()) << "the program did not end within 5 s";
+    EXPECT_EQ(*status, 0);
+
+    const std::vector<wxString> stored = apptest::StoredProcesses(home.ConfigFile());
+    ASSERT_EQ(stored.size(), 1u);
+    if (GetParam().downloading) {
+        // The progress stored is that of the bytes on disk, which are the
+        // first bytes of the file.
+        const std::uint64_t done = fs::file_size(file);
+        ASSERT_LT(done, kSize);
+        EXPECT_EQ(apptest::ReadFile(file), testsupport::GeneratedBody(0, done));
+        EXPECT_EQ(stored[0], wxString::Format("%d:", static_cast<int>(100.0 * done / kSize)) +
+                                 TWGetFormatSizeFromBytes(done) + " / " +
+                                 TWGetFormatSizeFromBytes(kSize));
+    } else {
+        EXPECT_EQ(stored[0], "");
+        EXPECT_FALSE(fs::exists(file));
+    }
+    // The settings were written back on the way out.
+    const std::string written = apptest::ReadFile(home.ConfigFile());
+    EXPECT_NE(written.find("last-output-dir=\"\""), std::string::npos) << written;
+    EXPECT_NE(written.find("address=\"127.0.0.1\""), std::string::npos) << written;
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, ProgramEndSignal,
+                         testing::Values(SignalCase{"TermWhileDownloading", SIGTERM, true},
+                                         SignalCase{"IntWhileDownloading", SIGINT, true},
+                                         SignalCase{"HupWhileDownloading", SIGHUP, true},
+                                         SignalCase{"TermWhileIdle", SIGTERM, false}),
+                         [](const testing::TestParamInfo<SignalCase>& info) {
+                             return info.param.name;
+                         });
+
+}  // namespace
