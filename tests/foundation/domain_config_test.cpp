@@ -1121,14 +1121,19 @@ TEST_F(ProxyPassword, PasswordAnOlderVersionStoredUnderTheTypedAddressIsFoundAnd
     EXPECT_EQ(FileBytes().find("older-secret"), std::string::npos) << FileBytes();
 }
 
-// Runs the helper program with arguments and extra environment; returns its
-// exit status and what it printed.
-std::pair<int, std::string> RunChild(const std::vector<std::string>& args,
-                                     const std::vector<std::string>& env) {
+// Starts the helper program with arguments and extra environment, its
+// output on a pipe whose reading end it returns in `output`; with
+// `memoryCap`, its address space is limited to that many bytes.
+pid_t StartChild(const std::vector<std::string>& args, const std::vector<std::string>& env,
+                 int* output, rlim_t memoryCap = 0) {
     int out[2];
-    if (::pipe(out) != 0) return {-1, ""};
+    if (::pipe(out) != 0) return -1;
     const pid_t pid = ::fork();
     if (pid == 0) {
+        if (memoryCap != 0) {
+            const rlimit memory = {memoryCap, memoryCap};
+            ::setrlimit(RLIMIT_AS, &memory);
+        }
         ::dup2(out[1], 1);
         ::close(out[0]);
         ::close(out[1]);
@@ -1140,10 +1145,21 @@ std::pair<int, std::string> RunChild(const std::vector<std::string>& args,
         ::_exit(127);
     }
     ::close(out[1]);
+    *output = out[0];
+    return pid;
+}
+
+// Runs the helper program with arguments and extra environment; returns its
+// exit status and what it printed.
+std::pair<int, std::string> RunChild(const std::vector<std::string>& args,
+                                     const std::vector<std::string>& env) {
+    int output = -1;
+    const pid_t pid = StartChild(args, env, &output);
+    if (pid < 0) return {-1, ""};
     std::string printed;
     char buffer[256];
-    for (ssize_t n; (n = ::read(out[0], buffer, sizeof buffer)) > 0;) printed.append(buffer, n);
-    ::close(out[0]);
+    for (ssize_t n; (n = ::read(output, buffer, sizeof buffer)) > 0;) printed.append(buffer, n);
+    ::close(output);
     int status = 0;
     ::waitpid(pid, &status, 0);
     return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, printed};
@@ -1156,21 +1172,10 @@ std::pair<int, std::string> RunChild(const std::vector<std::string>& args,
 class LoopingChild {
   public:
     LoopingChild(const char* loop, const std::string& storePath) {
-        int out[2];
-        if (::pipe(out) != 0) return;
-        pid_ = ::fork();
-        if (pid_ == 0) {
-            ::dup2(out[1], 1);
-            ::close(out[0]);
-            ::close(out[1]);
-            ::execl(CONFIG_STORE_CHILD, CONFIG_STORE_CHILD, loop, storePath.c_str(),
-                    static_cast<char*>(nullptr));
-            ::_exit(127);
-        }
-        ::close(out[1]);
+        pid_ = StartChild({loop, storePath}, {}, &output_);
+        if (pid_ < 0) return;
         char ready[6] = {};
-        started_ = ::read(out[0], ready, sizeof ready) == sizeof ready;  // blocks until then
-        output_ = out[0];
+        started_ = ::read(output_, ready, sizeof ready) == sizeof ready;  // blocks until then
     }
     ~LoopingChild() { Kill(); }
     LoopingChild(const LoopingChild&) = delete;
@@ -1248,37 +1253,24 @@ struct BoundedRun {
 // machine's memory.
 BoundedRun RunChildWithin(const std::vector<std::string>& args, std::chrono::seconds limit) {
     BoundedRun run;
-    int out[2];
-    if (::pipe(out) != 0) return run;
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        const rlimit memory = {512u << 20, 512u << 20};
-        ::setrlimit(RLIMIT_AS, &memory);
-        ::dup2(out[1], 1);
-        ::close(out[0]);
-        ::close(out[1]);
-        std::vector<char*> argv{const_cast<char*>(CONFIG_STORE_CHILD)};
-        for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        ::execv(argv[0], argv.data());
-        ::_exit(127);
-    }
-    ::close(out[1]);
+    int output = -1;
+    const pid_t pid = StartChild(args, {}, &output, 512u << 20);
+    if (pid < 0) return run;
     const auto deadline = std::chrono::steady_clock::now() + limit;
     for (;;) {
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
             deadline - std::chrono::steady_clock::now());
-        pollfd ready = {out[0], POLLIN, 0};
+        pollfd ready = {output, POLLIN, 0};
         if (left.count() <= 0 || ::poll(&ready, 1, static_cast<int>(left.count())) <= 0) break;
         char buffer[256];
-        const ssize_t n = ::read(out[0], buffer, sizeof buffer);
+        const ssize_t n = ::read(output, buffer, sizeof buffer);
         if (n <= 0) {
             run.ended = true;
             break;
         }
         run.printed.append(buffer, static_cast<size_t>(n));
     }
-    ::close(out[0]);
+    ::close(output);
     if (!run.ended) ::kill(pid, SIGKILL);
     ::waitpid(pid, &run.status, 0);
     return run;

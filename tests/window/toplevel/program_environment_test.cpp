@@ -15,11 +15,8 @@
 namespace {
 
 namespace fs = std::filesystem;
-using testsupport::FakeResponse;
 
-const char kTitle[] = "Calverin Clip Grabber";
-const char kUpdateHost[] = "www.calverin.example";
-const char kUpdatePath[] = "/update/clipgrabber-update.xml";
+const char* const kTitle = apptest::kProgramTitle;
 
 using apptest::ReadAll;
 
@@ -62,10 +59,7 @@ class ScopedVariable {
 // from probing OpenGL is the program's own and does not reach the browser,
 // while the program itself still starts without loading a GL driver.
 TEST_F(ProgramEnvironment, ProgramsItStartsGetTheUsersEnvironment) {
-    net.Serve(kUpdateHost, kUpdatePath,
-              FakeResponse::Text("<?xml version=\"1.0\"?><updates><product name=\"" +
-                                     std::string(kTitle) + "\" version=\"9.9.9\"/></updates>",
-                                 "text/xml"));
+    apptest::ServeUpdateReply(net, "9.9.9");
     // A stand-in for xdg-open, first on the search path, writes the GDK_GL it
     // got and its argument.
     const std::string bin = home.path() + "/bin";

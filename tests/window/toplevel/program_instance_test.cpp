@@ -21,11 +21,8 @@ namespace {
 namespace fs = std::filesystem;
 using apptest::LaunchedProgram;
 using apptest::ReadAll;
-using testsupport::FakeResponse;
 
-const char kTitle[] = "Calverin Clip Grabber";
-const char kUpdateHost[] = "www.calverin.example";
-const char kUpdatePath[] = "/update/clipgrabber-update.xml";
+const char* const kTitle = apptest::kProgramTitle;
 
 // What the second start may not change: the bytes and the time of the
 // configuration file, and a preview picture that no saved task shows (a
@@ -52,20 +49,9 @@ struct Untouched {
 
 class ProgramInstance : public testing::Test {
   protected:
-    ProgramInstance() {
-        net.Serve(kUpdateHost, kUpdatePath,
-                  FakeResponse::Text("<?xml version=\"1.0\"?><updates><product name=\"" +
-                                         std::string(kTitle) + "\" version=\"2.1.12\"/></updates>",
-                                     "text/xml"));
-    }
+    ProgramInstance() { apptest::ServeUpdateReply(net, "2.1.12"); }
 
-    size_t UpdateRequests() const {
-        size_t count = 0;
-        for (const auto& r : net.HttpRequests()) {
-            if (r.host == kUpdateHost && r.target == kUpdatePath) ++count;
-        }
-        return count;
-    }
+    size_t UpdateRequests() const { return apptest::UpdateRequests(net); }
 
     // Starts a copy and waits for its window and its start-up update check.
     void StartFirst(LaunchedProgram& program) {

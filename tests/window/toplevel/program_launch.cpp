@@ -180,6 +180,26 @@ std::string ProgramDataHome::ConfigFile() const {
     return UserFolder() + "/ZARODIVORUZAZ_FREE_VELQ.cfg";
 }
 
+const char kProgramTitle[] = "Calverin Clip Grabber";
+const char kUpdateHost[] = "www.calverin.example";
+const char kUpdatePath[] = "/update/clipgrabber-update.xml";
+
+void ServeUpdateReply(testsupport::FakeNetwork& net, const std::string& version) {
+    net.Serve(kUpdateHost, kUpdatePath,
+              testsupport::FakeResponse::Text("<?xml version=\"1.0\"?><updates><product name=\"" +
+                                                  std::string(kProgramTitle) + "\" version=\"" +
+                                                  version + "\"/></updates>",
+                                              "text/xml"));
+}
+
+size_t UpdateRequests(const testsupport::FakeNetwork& net) {
+    size_t count = 0;
+    for (const auto& r : net.HttpRequests()) {
+        if (r.host == kUpdateHost && r.target == kUpdatePath) ++count;
+    }
+    return count;
+}
+
 std::string ReadAll(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     std::ostringstream bytes;

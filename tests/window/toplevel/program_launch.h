@@ -8,6 +8,8 @@
 #include <optional>
 #include <string>
 
+#include "tests/support/fake_network.h"
+
 namespace apptest {
 
 class LaunchedProgram {
@@ -98,6 +100,16 @@ class ProgramDataHome {
     std::string top_;  // the fresh folder, removed with everything in it
     std::string path_;
 };
+
+// The program's window title, and where its update check asks.
+extern const char kProgramTitle[];
+extern const char kUpdateHost[];
+extern const char kUpdatePath[];
+
+// Answers the program's update check on `net` with `version` as the newest.
+void ServeUpdateReply(testsupport::FakeNetwork& net, const std::string& version);
+// How many update checks have reached `net`.
+size_t UpdateRequests(const testsupport::FakeNetwork& net);
 
 // The whole file; empty when it cannot be read.
 std::string ReadAll(const std::string& path);

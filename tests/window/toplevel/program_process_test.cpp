@@ -13,11 +13,9 @@
 
 namespace {
 
-using testsupport::FakeResponse;
 
-const char kTitle[] = "Calverin Clip Grabber";
-const char kUpdateHost[] = "www.calverin.example";
-const char kUpdatePath[] = "/update/clipgrabber-update.xml";
+using apptest::kUpdateHost;
+const char* const kTitle = apptest::kProgramTitle;
 
 using apptest::ReadAll;
 
@@ -26,19 +24,10 @@ class ProgramProcess : public testing::Test {
     void SetUp() override {
         if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "no display";
         ASSERT_FALSE(home.path().empty());
-        net.Serve(kUpdateHost, kUpdatePath,
-                  FakeResponse::Text("<?xml version=\"1.0\"?><updates><product name=\"" +
-                                         std::string(kTitle) + "\" version=\"2.1.12\"/></updates>",
-                                     "text/xml"));
+        apptest::ServeUpdateReply(net, "2.1.12");
     }
 
-    size_t UpdateRequests() const {
-        size_t count = 0;
-        for (const auto& r : net.HttpRequests()) {
-            if (r.host == kUpdateHost && r.target == kUpdatePath) ++count;
-        }
-        return count;
-    }
+    size_t UpdateRequests() const { return apptest::UpdateRequests(net); }
 
     testsupport::FakeNetwork net;
     apptest::ProgramDataHome home{net.Port()};

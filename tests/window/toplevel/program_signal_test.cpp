@@ -28,7 +28,7 @@ namespace fs = std::filesystem;
 using apptest::LaunchedProgram;
 using testsupport::FakeResponse;
 
-const char kTitle[] = "Calverin Clip Grabber";
+const char* const kTitle = apptest::kProgramTitle;
 constexpr std::uint64_t kSize = 4 * 1024 * 1024;
 // The last output folder saved in the file names a folder that is gone: the
 // store forgets it at start, and only its write-back at the end of the run

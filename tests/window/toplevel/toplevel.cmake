@@ -38,7 +38,7 @@ set_target_properties(toplevel_screenshots PROPERTIES RUNTIME_OUTPUT_DIRECTORY $
 add_library(toplevel_program_launch STATIC ${CMAKE_CURRENT_LIST_DIR}/program_launch.cpp)
 target_include_directories(toplevel_program_launch PUBLIC ${PROJECT_SOURCE_DIR})
 target_compile_definitions(toplevel_program_launch PRIVATE CLIP_TEST_STAGE_DIR="${CLIP_STAGE_DIR}")
-target_link_libraries(toplevel_program_launch PUBLIC X11::X11)
+target_link_libraries(toplevel_program_launch PUBLIC X11::X11 test_support_net)
 add_dependencies(toplevel_program_launch clipapp clip_resources)
 clip_add_test(toplevel_program_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/program_process_test.cpp
