@@ -3,7 +3,6 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <wx/datetime.h>
 #include <wx/xml/xml.h>
 
 #include <algorithm>
@@ -237,17 +236,11 @@ void DomainConfig::KeepDamagedFile(const char* outcome) {
     // itself, a link included: what it leads to (a device) is none of ours.
     const wxString damaged =
         linked && S_ISREG(st.st_mode) ? wxString(target.c_str(), *wxConvFileName) : path_;
-    const std::string from = FileUtil::NativePath(damaged);
-    const wxString stamp = wxDateTime::Now().Format("%Y%m%d-%H%M%S");
-    wxString kept = damaged + ".damaged-" + stamp;
-    for (int n = 2; FileUtil::IsFileOrDirExist(kept); ++n) {
-        kept = wxString::Format("%s.damaged-%s-%d", damaged, stamp, n);
-    }
-    const std::string to = FileUtil::NativePath(kept);
     // The copy may hold a proxy password in clear text from an older version,
     // in a file that version left readable for everyone.
-    OwnerOnly(from);
-    if (from.empty() || to.empty() || ::rename(from.c_str(), to.c_str()) != 0) {
+    OwnerOnly(FileUtil::NativePath(damaged));
+    const wxString kept = FileUtil::SetAsideDamaged(damaged);
+    if (kept.empty()) {
         FileUtil::WriteToLogFile("Damaged configuration file " + damaged + " could not be kept; " +
                                  outcome + "\n");
         return;

@@ -363,6 +363,20 @@ void FileUtil::RemoveStaleSaveTemporaries(const wxString& path) {
     if (!target.empty() && target != named) RemoveStaleTemporariesBeside(target);
 }
 
+wxString FileUtil::SetAsideDamaged(const wxString& path) {
+    const std::string from = NativePath(path);
+    if (from.empty()) return wxString();
+    const wxString stamp = wxDateTime::Now().Format("%Y%m%d-%H%M%S");
+    wxString kept = path + ".damaged-" + stamp;
+    struct stat st;
+    for (int n = 2; ::lstat(NativePath(kept).c_str(), &st) == 0; ++n) {
+        kept = wxString::Format("%s.damaged-%s-%d", path, stamp, n);
+    }
+    const std::string to = NativePath(kept);
+    if (to.empty() || ::rename(from.c_str(), to.c_str()) != 0) return wxString();
+    return kept;
+}
+
 bool FileUtil::ReadFileBytes(const wxString& path, std::string& bytes) {
     bytes.clear();
     const std::string name = NativePath(path);

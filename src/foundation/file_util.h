@@ -65,6 +65,11 @@ class FileUtil {
     // it cannot be read or is no regular file (a named pipe, a device, a
     // folder), which is never waited on nor read.
     static bool ReadFileBytes(const wxString& path, std::string& bytes);
+    // Moves what stands at `path` (a file, a folder, a link) out of the way as
+    // "<path>.damaged-<date-time>", with "-2", "-3", ... when that name is
+    // taken, so that a new file can take its place while the old one stays
+    // for a look. The name it was given; empty when it could not be moved.
+    static wxString SetAsideDamaged(const wxString& path);
 
     // The path in the file system's encoding; empty when it cannot be converted.
     static std::string NativePath(const wxString& path);
