@@ -1,12 +1,16 @@
 #include "src/window/toplevel/show_request_channel.h"
 
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 #include <wx/socket.h>
 
+#include <cerrno>
+#include <chrono>
 #include <cstring>
+#include <thread>
 
 namespace {
 
@@ -95,19 +99,91 @@ void ShowRequestListener::DropPeer(wxSocketBase* peer) {
     peer->Destroy();
 }
 
-bool SendShowRequest(const wxString& socketPath, long timeoutSeconds) {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Milliseconds left until `deadline`, 0 once it has passed.
+int MsLeft(Clock::time_point deadline) {
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    return left > 0 ? static_cast<int>(left) : 0;
+}
+
+// Waits until `fd` is ready for `events` or the deadline has passed.
+bool WaitFor(int fd, short events, Clock::time_point deadline) {
+    for (;;) {
+        pollfd watched{fd, events, 0};
+        const int ready = ::poll(&watched, 1, MsLeft(deadline));
+        if (ready > 0) return true;
+        if (ready == 0 || errno != EINTR) return false;
+    }
+}
+
+// A socket connected to `address`; -1 once the deadline has passed with
+// nobody accepting. A copy that has just taken the lock binds its socket a
+// moment later, and a full queue of waiting connections empties.
+int ConnectBefore(const sockaddr_un& address, Clock::time_point deadline) {
+    constexpr auto kRetry = std::chrono::milliseconds(50);
+    for (;;) {
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+        if (fd < 0) return -1;
+        if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0)
+            return fd;
+        const int error = errno;
+        ::close(fd);
+        const bool mayComeUp = error == ENOENT || error == ECONNREFUSED || error == EAGAIN;
+        if (!mayComeUp || Clock::now() + kRetry >= deadline) return -1;
+        std::this_thread::sleep_for(kRetry);
+    }
+}
+
+// Sends all of `data`; false when the peer is gone or the deadline passed.
+bool SendBefore(int fd, const char* data, std::size_t length, Clock::time_point deadline) {
+    while (length > 0) {
+        if (!WaitFor(fd, POLLOUT, deadline)) return false;
+        // MSG_NOSIGNAL: a peer that went away must not end this process.
+        const ssize_t sent = ::send(fd, data, length, MSG_NOSIGNAL);
+        if (sent < 0) {
+            if (errno == EINTR || errno == EAGAIN) continue;
+            return false;
+        }
+        data += sent;
+        length -= static_cast<std::size_t>(sent);
+    }
+    return true;
+}
+
+// Reads exactly `length` bytes; false at the peer's end or the deadline.
+bool ReceiveBefore(int fd, char* data, std::size_t length, Clock::time_point deadline) {
+    while (length > 0) {
+        if (!WaitFor(fd, POLLIN, deadline)) return false;
+        const ssize_t got = ::recv(fd, data, length, 0);
+        if (got < 0) {
+            if (errno == EINTR || errno == EAGAIN) continue;
+            return false;
+        }
+        if (got == 0) return false;
+        data += got;
+        length -= static_cast<std::size_t>(got);
+    }
+    return true;
+}
+
+}  // namespace
+
+bool SendShowRequest(const wxString& socketPath, int timeoutMs) {
     if (!IsUsableSocketPath(socketPath)) return false;
-    wxUNIXaddress address;
-    address.Filename(socketPath);
-    // Blocking: this runs before any event loop, and nothing else needs the
-    // thread meanwhile.
-    wxSocketClient client(wxSOCKET_BLOCK | wxSOCKET_WAITALL);
-    client.SetTimeout(timeoutSeconds);
-    if (!client.Connect(address, true)) return false;
-    client.Write(kRequest, kRequestLength);
-    if (client.Error() || client.LastWriteCount() != kRequestLength) return false;
+    const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strcpy(address.sun_path, socketPath.fn_str());
+    const int fd = ConnectBefore(address, deadline);
+    if (fd < 0) return false;
     char answer[kAnswerLength];
-    client.Read(answer, kAnswerLength);
-    return !client.Error() && client.LastReadCount() == kAnswerLength &&
-           std::memcmp(answer, kAnswer, kAnswerLength) == 0;
+    const bool answered = SendBefore(fd, kRequest, kRequestLength, deadline) &&
+                          ReceiveBefore(fd, answer, kAnswerLength, deadline) &&
+                          std::memcmp(answer, kAnswer, kAnswerLength) == 0;
+    ::close(fd);
+    return answered;
 }

@@ -30,8 +30,6 @@ class ShowRequestListener : public wxEvtHandler {
     ShowRequestListener(const ShowRequestListener&) = delete;
     ShowRequestListener& operator=(const ShowRequestListener&) = delete;
 
-    bool IsListening() const { return server != nullptr; }
-
   private:
     void OnServerEvent(wxSocketEvent& event);
     void OnPeerEvent(wxSocketEvent& event);
@@ -46,6 +44,10 @@ class ShowRequestListener : public wxEvtHandler {
 };
 
 // A later copy's side: asks the copy listening on `socketPath` to show its
-// main window and waits up to `timeoutSeconds` for its answer. False when no
-// answer came: no usable path, nobody listening, or a copy that is stuck.
-bool SendShowRequest(const wxString& socketPath, long timeoutSeconds);
+// main window and waits for its answer. One deadline, `timeoutMs` from the
+// call, bounds every step (connecting, sending, reading), so that a copy that
+// is stopped or hung, or anything else that holds the socket and never
+// answers, cannot keep the caller waiting. A copy that is still starting may
+// not listen yet: the connection is tried again until the deadline. False
+// when no answer came: no usable path, nobody listening, or nobody answering.
+bool SendShowRequest(const wxString& socketPath, int timeoutMs);

@@ -1,38 +1,23 @@
 #include "src/window/toplevel/single_instance.h"
 
-#include <fcntl.h>
 #include <unistd.h>
-#include <wx/log.h>
-#include <wx/snglinst.h>
 #include <wx/utils.h>
 
+#include "src/foundation/file_util.h"
+#include "src/window/toplevel/program_lock.h"
 #include "src/window/toplevel/show_request_channel.h"
 
 namespace {
 
-// How long a later start waits for the running copy's answer. A copy that
-// is busy closing answers within about a second; one that is stuck gets the
-// message box instead.
-constexpr long kAnswerTimeoutSeconds = 3;
+// How long a later start waits, in all, for the running copy to take its
+// request and answer. A copy that is starting up or busy answers well
+// within it; one that is stopped or hung gets the message box instead.
+constexpr int kAnswerTimeoutMs = 3000;
 
 wxString UserPart() {
     wxString user = wxGetUserId();
     if (user.empty()) user.Printf("%lu", static_cast<unsigned long>(getuid()));
     return user;
-}
-
-// Whether a process holds a lock on the file. The toolkit's checker keeps
-// one on its lock file for as long as its copy runs, and the system drops it
-// when that copy ends in any way.
-bool SomeoneLocks(const wxString& path) {
-    const int fd = open(path.fn_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return false;
-    struct flock probe {};
-    probe.l_type = F_WRLCK;
-    probe.l_whence = SEEK_SET;
-    const bool held = fcntl(fd, F_GETLK, &probe) == 0 && probe.l_type != F_UNLCK;
-    close(fd);
-    return held;
 }
 
 }  // namespace
@@ -42,36 +27,25 @@ wxString SingleInstance::LockFileName() { return "clipgrabber-" + UserPart() + "
 wxString SingleInstance::SocketFileName() { return "clipgrabber-" + UserPart() + ".sock"; }
 
 SingleInstance::SingleInstance(const wxString& folder) : folder(folder) {
-    // The toolkit reports a stale lock file it has removed, and a lock it
-    // cannot make; neither is news for the user.
-    wxLogNull quiet;
-    if (TakeLock()) return;
-    const wxString lockPath = this->folder + "/" + LockFileName();
-    if (SomeoneLocks(lockPath)) {
-        onlyCopy = false;
-        return;
+    const std::string path =
+        folder.empty() ? std::string() : FileUtil::NativePath(folder + "/" + LockFileName());
+    lock = std::make_unique<ProgramLock>(path);
+    if (lock->state() == ProgramLock::State::kUnavailable) {
+        FileUtil::WriteToLogFile("Runs without the one-copy lock: " +
+                                 wxString(lock->Why().c_str(), *wxConvFileName) + "\n");
     }
-    // The file names a live process that holds no lock on it: the copy that
-    // wrote it died, and its process number went to another program (after a
-    // restart of the computer, say).
-    checker.reset();
-    unlink(lockPath.fn_str());
-    onlyCopy = TakeLock();
 }
 
 SingleInstance::~SingleInstance() = default;
 
-bool SingleInstance::TakeLock() {
-    checker = std::make_unique<wxSingleInstanceChecker>();
-    checker->Create(LockFileName(), folder);
-    return !checker->IsAnotherRunning();
-}
+bool SingleInstance::IsOnlyCopy() const { return lock->state() != ProgramLock::State::kElsewhere; }
 
 void SingleInstance::ListenForShowRequests(std::function<void()> show) {
+    if (lock->state() != ProgramLock::State::kHeld) return;
     listener =
         std::make_unique<ShowRequestListener>(folder + "/" + SocketFileName(), std::move(show));
 }
 
 bool SingleInstance::AskRunningCopyToShow() const {
-    return SendShowRequest(folder + "/" + SocketFileName(), kAnswerTimeoutSeconds);
+    return SendShowRequest(folder + "/" + SocketFileName(), kAnswerTimeoutMs);
 }

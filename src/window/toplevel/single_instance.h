@@ -9,27 +9,28 @@
 #include <functional>
 #include <memory>
 
+class ProgramLock;
 class ShowRequestListener;
-class wxSingleInstanceChecker;
 
 class SingleInstance {
   public:
-    // Takes the lock in `folder` unless a live copy holds it. A lock that
-    // cannot be made at all (a folder that cannot be written) never keeps
-    // the program from starting.
+    // Takes the lock in `folder` unless another copy holds it. Where no lock
+    // can be had at all (a folder that cannot be written), the program still
+    // starts, and the log says why.
     explicit SingleInstance(const wxString& folder);
-    // Stops listening and gives the lock up.
+    // Stops listening, then gives the lock up.
     ~SingleInstance();
     SingleInstance(const SingleInstance&) = delete;
     SingleInstance& operator=(const SingleInstance&) = delete;
 
-    // False when another live copy of this user holds the lock.
-    bool IsOnlyCopy() const { return onlyCopy; }
-    // This copy holds the lock: `show` runs on the main thread, from the
-    // event loop, whenever a later start asks.
+    // False when another copy of this user holds the lock.
+    bool IsOnlyCopy() const;
+    // When this copy holds the lock: `show` runs on the main thread, from the
+    // event loop, whenever a later start asks. Without the lock nothing
+    // listens, as the socket belongs to its holder.
     void ListenForShowRequests(std::function<void()> show);
     // Another copy holds the lock: asks it to show its main window. False
-    // when the request did not get through.
+    // when no answer came in time.
     bool AskRunningCopyToShow() const;
 
     // The names in the per-user folder: "clipgrabber-<user>.lock" and
@@ -38,11 +39,9 @@ class SingleInstance {
     static wxString SocketFileName();
 
   private:
-    // Makes the checker and reads whether another live copy holds the lock.
-    bool TakeLock();
-
     wxString folder;
-    bool onlyCopy = true;
-    std::unique_ptr<wxSingleInstanceChecker> checker;
+    std::unique_ptr<ProgramLock> lock;
+    // Declared after the lock, so that it stops listening before the lock
+    // goes: a later start that takes the lock then finds the socket free.
     std::unique_ptr<ShowRequestListener> listener;
 };

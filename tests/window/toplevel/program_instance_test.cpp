@@ -1,18 +1,28 @@
 // One running copy per user: a second start while the program runs brings the
 // running copy's window to the front (or, where it cannot reach it, says in a
 // message box that the program runs) and ends without touching the running
-// copy's files; a copy that died never keeps the next start out. Each case
+// copy's files; a running copy that does not answer never keeps a later start
+// waiting; whatever a dead copy or anything else left at the lock's path, and
+// however many starts come at one instant, exactly one copy runs. Each case
 // launches the staged program as a separate process.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
+#include "src/window/toplevel/single_instance.h"
 #include "tests/support/fake_network.h"
 #include "tests/window/toplevel/program_launch.h"
 
@@ -134,13 +144,123 @@ TEST_F(ProgramInstance, SecondStartThatCannotReachTheRunningCopySaysItRunsAndEnd
     EXPECT_EQ(UpdateRequests(), 1u) << "the second start checked for updates";
 }
 
-// A copy that died leaves its lock file (and its socket) behind.
+// The one entry of the per-user folder with this extension.
+fs::path EntryWithExtension(const apptest::ProgramDataHome& home, const std::string& extension) {
+    for (const auto& entry : fs::directory_iterator(home.UserFolder())) {
+        if (entry.path().extension() == extension) return entry.path();
+    }
+    return fs::path();
+}
+
+// A Unix socket at `path` that takes connections into its queue and never
+// reads or answers: a program that has taken the running copy's socket.
+class SilentListener {
+  public:
+    explicit SilentListener(const std::string& path) : fd_(::socket(AF_UNIX, SOCK_STREAM, 0)) {
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
+        listening_ = fd_ >= 0 &&
+                     ::bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+                     ::listen(fd_, 8) == 0;
+    }
+    ~SilentListener() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    SilentListener(const SilentListener&) = delete;
+    SilentListener& operator=(const SilentListener&) = delete;
+
+    bool listening() const { return listening_; }
+
+  private:
+    int fd_;
+    bool listening_ = false;
+};
+
+// What keeps the running copy from answering a later start.
+struct SilenceCase {
+    const char* name;
+    // Makes the silence; returns what undoes it, once the case is over.
+    std::function<std::function<void()>(LaunchedProgram& first, const fs::path& socket)> silence;
+};
+
+void PrintTo(const SilenceCase& c, std::ostream* os) { *os << c.name; }
+
+class ProgramThatDoesNotAnswer : public ProgramInstance,
+                                 public testing::WithParamInterface<SilenceCase> {};
+
+TEST_P(ProgramThatDoesNotAnswer, SecondStartSaysItRunsAndEndsOnOk) {
+    apptest::ProgramDataHome home(net.Port());
+    ASSERT_FALSE(home.path().empty());
+    LaunchedProgram first(home.path());
+    ASSERT_NO_FATAL_FAILURE(StartFirst(first));
+    const fs::path socket = EntryWithExtension(home, ".sock");
+    ASSERT_FALSE(socket.empty()) << "the running copy does not listen";
+    const std::function<void()> undo = GetParam().silence(first, socket);
+    ASSERT_TRUE(undo);
+    const Untouched untouched(home);
+
+    LaunchedProgram second(home.path());
+    // Within a few seconds, not when the running copy goes on: the message
+    // box, answered with OK, and then the end.
+    EXPECT_TRUE(second.PressReturnInOtherWindow(kTitle, 10000)) << "no message box came up";
+    const std::optional<int> status = second.WaitExit(10000);
+    undo();
+    ASSERT_TRUE(status.has_value()) << "the second start did not end";
+    EXPECT_EQ(*status, 0);
+    untouched.Check();
+
+    // The running copy goes on as before.
+    first.CloseWindow();
+    const std::optional<int> end = first.WaitExit(20000);
+    ASSERT_TRUE(end.has_value());
+    EXPECT_EQ(*end, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ProgramThatDoesNotAnswer,
+    testing::Values(
+        SilenceCase{"RunningCopyStopped",
+                    [](LaunchedProgram& first, const fs::path&) -> std::function<void()> {
+                        const pid_t pid = first.pid();
+                        if (kill(pid, SIGSTOP) != 0) return nullptr;
+                        return [pid] { kill(pid, SIGCONT); };
+                    }},
+        SilenceCase{"SilentListenerOnItsSocket",
+                    [](LaunchedProgram&, const fs::path& socket) -> std::function<void()> {
+                        // The running copy's socket stays open, no longer named.
+                        fs::remove(socket);
+                        auto listener = std::make_shared<SilentListener>(socket.string());
+                        if (!listener->listening()) return nullptr;
+                        return [listener]() mutable { listener.reset(); };
+                    }}),
+    [](const testing::TestParamInfo<SilenceCase>& info) { return info.param.name; });
+
+// What stands at the lock's path before a start: left by a copy that died,
+// or by anything else.
+struct LeftAtLock {
+    const char* name;
+    std::function<void(const fs::path& lock)> make;
+};
+
+// The lock file names this process, which is alive but is no copy of the
+// program: a dead copy's number that now belongs to another program.
+void NameALiveProcess(const fs::path& lock) {
+    std::ofstream(lock, std::ios::trunc) << getpid() << '\0';
+    chmod(lock.c_str(), S_IRUSR | S_IWUSR);
+}
+
+void PrintTo(const LeftAtLock& c, std::ostream* os) { *os << c.name; }
+
+const LeftAtLock kNothingMore{"Nothing", [](const fs::path&) {}};
+const LeftAtLock kLiveProcessNamed{"LockNamesALiveProcess", NameALiveProcess};
+
 struct DeadCopyCase {
     const char* name;
-    // The lock file is made to name this process, which is alive but holds
-    // no lock: the dead copy's number now belongs to another program.
-    bool numberReused;
+    LeftAtLock left;
 };
+
+void PrintTo(const DeadCopyCase& c, std::ostream* os) { *os << c.name; }
 
 class ProgramAfterDeadCopy : public ProgramInstance,
                              public testing::WithParamInterface<DeadCopyCase> {};
@@ -154,15 +274,9 @@ TEST_P(ProgramAfterDeadCopy, NextStartShowsItsWindowAndAnswersLaterStarts) {
         kill(dead.pid(), SIGKILL);
         ASSERT_TRUE(dead.WaitExit(20000).has_value());
     }
-    if (GetParam().numberReused) {
-        fs::path lock;
-        for (const auto& entry : fs::directory_iterator(home.UserFolder())) {
-            if (entry.path().extension() == ".lock") lock = entry.path();
-        }
-        ASSERT_FALSE(lock.empty()) << "the dead copy left no lock file";
-        std::ofstream(lock, std::ios::trunc) << getpid() << '\0';
-        chmod(lock.c_str(), S_IRUSR | S_IWUSR);
-    }
+    const fs::path lock = EntryWithExtension(home, ".lock");
+    ASSERT_FALSE(lock.empty()) << "the dead copy left no lock file";
+    GetParam().left.make(lock);
 
     LaunchedProgram next(home.path());
     ASSERT_NO_FATAL_FAILURE(StartFirst(next));
@@ -175,10 +289,77 @@ TEST_P(ProgramAfterDeadCopy, NextStartShowsItsWindowAndAnswersLaterStarts) {
     EXPECT_FALSE(anotherWindow);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, ProgramAfterDeadCopy,
-                         testing::Values(DeadCopyCase{"Killed", false},
-                                         DeadCopyCase{"KilledAndItsNumberReused", true}),
-                         [](const testing::TestParamInfo<DeadCopyCase>& info) {
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ProgramAfterDeadCopy,
+    testing::Values(DeadCopyCase{"Killed", kNothingMore},
+                    DeadCopyCase{"KilledAndItsNumberReused", kLiveProcessNamed},
+                    // A crash between the lock file's creation and anything written in it.
+                    DeadCopyCase{
+                        "KilledAndTheLockFileEmpty",
+                        {"", [](const fs::path& lock) { std::ofstream(lock, std::ios::trunc); }}},
+                    DeadCopyCase{"KilledAndAFolderAtTheLockPath",
+                                 {"",
+                                  [](const fs::path& lock) {
+                                      fs::remove(lock);
+                                      fs::create_directory(lock);
+                                  }}},
+                    DeadCopyCase{"KilledAndANamedPipeAtTheLockPath",
+                                 {"",
+                                  [](const fs::path& lock) {
+                                      fs::remove(lock);
+                                      mkfifo(lock.c_str(), S_IRUSR | S_IWUSR);
+                                  }}}),
+    [](const testing::TestParamInfo<DeadCopyCase>& info) { return info.param.name; });
+
+class ProgramStartsAtOneInstant : public ProgramInstance,
+                                  public testing::WithParamInterface<LeftAtLock> {};
+
+TEST_P(ProgramStartsAtOneInstant, ExactlyOneRunsAndTheOthersEnd) {
+    constexpr int kStarts = 3;
+    constexpr int kRounds = 3;
+    for (int round = 0; round < kRounds; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        apptest::ProgramDataHome home(net.Port());
+        ASSERT_FALSE(home.path().empty());
+        GetParam().make(fs::path(home.UserFolder()) / SingleInstance::LockFileName().ToStdString());
+
+        std::vector<std::unique_ptr<LaunchedProgram>> starts;
+        for (int i = 0; i < kStarts; ++i)
+            starts.push_back(std::make_unique<LaunchedProgram>(home.path()));
+        std::vector<std::optional<int>> ends(kStarts);
+        int mostWindows = 0;
+        const auto ended = [&] {
+            return static_cast<int>(std::count_if(ends.begin(), ends.end(),
+                                                  [](const auto& end) { return end.has_value(); }));
+        };
+        apptest::WaitUntil(
+            [&] {
+                mostWindows = std::max(mostWindows, starts[0]->CountMappedWindows(kTitle));
+                for (int i = 0; i < kStarts; ++i) {
+                    if (!ends[i]) ends[i] = starts[i]->WaitExit(0);
+                }
+                return ended() == kStarts - 1 && mostWindows == 1;
+            },
+            20000);
+
+        ASSERT_EQ(ended(), kStarts - 1) << "copies running: " << kStarts - ended();
+        EXPECT_EQ(mostWindows, 1) << "windows titled " << kTitle;
+        for (const auto& end : ends) {
+            if (end) {
+                EXPECT_EQ(*end, 0);
+            }
+        }
+        for (int i = 0; i < kStarts; ++i) {
+            if (ends[i]) continue;
+            ASSERT_TRUE(starts[i]->WaitForWindow(kTitle, 5000));
+            EXPECT_TRUE(starts[i]->OwnsWindow()) << "the one that runs shows the window";
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ProgramStartsAtOneInstant,
+                         testing::Values(kNothingMore, kLiveProcessNamed),
+                         [](const testing::TestParamInfo<LeftAtLock>& info) {
                              return info.param.name;
                          });
 

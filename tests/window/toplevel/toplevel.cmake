@@ -33,6 +33,11 @@ add_executable(toplevel_screenshots ${CMAKE_CURRENT_LIST_DIR}/toplevel_screensho
 target_link_libraries(toplevel_screenshots PRIVATE toplevel_test_support test_support_net)
 set_target_properties(toplevel_screenshots PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
 
+# The one-copy lock and the request a later start sends to the running copy.
+clip_add_test(toplevel_one_copy_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/one_copy_test.cpp
+  LIBS clipapp_windows)
+
 # The staged program itself, started as a separate process (also used by the
 # start-up and memory benchmark).
 add_library(toplevel_program_launch STATIC ${CMAKE_CURRENT_LIST_DIR}/program_launch.cpp)

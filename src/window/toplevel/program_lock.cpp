@@ -1,0 +1,145 @@
+#include "src/window/toplevel/program_lock.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <wx/string.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "src/foundation/file_util.h"
+
+namespace {
+
+// How often a start tries again when the path changed under it (another
+// start set aside what stood there).
+constexpr int kAttempts = 3;
+// How long a start waits for another that is mending the path: in steps of
+// 20 ms, about two seconds.
+constexpr int kFolderWaitSteps = 100;
+
+std::string Explained(const std::string& what, int error) {
+    return what + ": " + std::strerror(error);
+}
+
+std::string FolderOf(const std::string& path) {
+    const std::string::size_type slash = path.rfind('/');
+    if (slash == std::string::npos) return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// While one start sets aside what stands at the lock's path and makes the
+// file anew, no other start may do the same: it could move the new file,
+// which the first one may hold by then, and lock yet another. Starts that
+// mend the path take turns by a lock on the folder. One that does not get
+// it within about two seconds goes on all the same: nothing waits for good.
+class FolderTurn {
+  public:
+    explicit FolderTurn(const std::string& folder)
+        : fd_(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
+        if (fd_ < 0) return;
+        for (int step = 0; step < kFolderWaitSteps; ++step) {
+            if (::flock(fd_, LOCK_EX | LOCK_NB) == 0 || errno != EWOULDBLOCK) return;
+            ::usleep(20000);
+        }
+    }
+    ~FolderTurn() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    FolderTurn(const FolderTurn&) = delete;
+    FolderTurn& operator=(const FolderTurn&) = delete;
+
+  private:
+    int fd_;
+};
+
+// The lock holds only while its file is the one the path names: a file that
+// was set aside after it was opened locks nothing for later starts.
+bool StillNamed(int fd, const std::string& path) {
+    struct stat opened;
+    struct stat named;
+    return ::fstat(fd, &opened) == 0 && ::stat(path.c_str(), &named) == 0 &&
+           opened.st_dev == named.st_dev && opened.st_ino == named.st_ino;
+}
+
+}  // namespace
+
+ProgramLock::ProgramLock(const std::string& path) : path_(path) { state_ = Take(); }
+
+ProgramLock::~ProgramLock() {
+    if (fd_ >= 0) ::close(fd_);
+}
+
+ProgramLock::State ProgramLock::Take() {
+    if (path_.empty()) {
+        why_ = "no per-user folder";
+        return State::kUnavailable;
+    }
+    for (int attempt = 0; attempt < kAttempts; ++attempt) {
+        const int fd = OpenLockFile();
+        if (fd < 0) {
+            if (!MendPath()) return State::kUnavailable;
+            continue;
+        }
+        if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+            const int error = errno;
+            ::close(fd);
+            if (error == EWOULDBLOCK) return State::kElsewhere;
+            why_ = Explained("no lock on " + path_, error);
+            return State::kUnavailable;
+        }
+        if (StillNamed(fd, path_)) {
+            fd_ = fd;
+            return State::kHeld;
+        }
+        ::close(fd);
+    }
+    why_ = path_ + " was replaced again and again";
+    return State::kUnavailable;
+}
+
+int ProgramLock::OpenLockFile() {
+    struct stat st;
+    // Not even opened unless it is a file: opening a device may act on it.
+    if (::stat(path_.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+        why_ = path_ + " is no file";
+        return -1;
+    }
+    // Non-blocking: a named pipe put there meanwhile must not wait for a
+    // writer.
+    const int fd =
+        ::open(path_.c_str(), O_RDWR | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        why_ = Explained(path_, errno);
+        return -1;
+    }
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        why_ = path_ + " is no file";
+        return -1;
+    }
+    return fd;
+}
+
+bool ProgramLock::MendPath() {
+    FolderTurn turn(FolderOf(path_));
+    // Another start may have mended it while this one waited for its turn.
+    const int fd = OpenLockFile();
+    if (fd >= 0) {
+        ::close(fd);
+        return true;
+    }
+    struct stat st;
+    // Nothing stands there: the file cannot be made (a folder that cannot be
+    // written, say), and why_ says so.
+    if (::lstat(path_.c_str(), &st) != 0) return false;
+    const wxString kept = FileUtil::SetAsideDamaged(wxString(path_.c_str(), *wxConvFileName));
+    if (kept.empty()) {
+        why_ += ", and it cannot be set aside";
+        return false;
+    }
+    FileUtil::WriteToLogFile("Damaged lock file kept as " + kept + "\n");
+    return true;
+}

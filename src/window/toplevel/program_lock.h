@@ -1,0 +1,44 @@
+#pragma once
+// The lock that makes one copy of the program the running one: an exclusive
+// flock on a file, held through an open descriptor for the whole run. The
+// kernel lets it go when its holder ends in any way, a crash or a kill
+// included, so there is no process number to trust, no stale lock to take
+// over and no race between starts at one instant: whoever locks the file
+// runs. The file itself stays when the program ends; it holds nothing.
+#include <string>
+
+class ProgramLock {
+  public:
+    enum class State {
+        kHeld,        // this process holds the lock
+        kElsewhere,   // another process holds it: another copy runs
+        kUnavailable  // no lock could be had at all (see Why)
+    };
+
+    // Takes the lock on the file at `path`, made when missing (mode 0600).
+    // What stands there and cannot be opened as a file (a folder, a named
+    // pipe, a file this user may not open, a loop of links) is set aside as
+    // "<path>.damaged-<date-time>" and the file made anew.
+    explicit ProgramLock(const std::string& path);
+    // Gives the lock up.
+    ~ProgramLock();
+    ProgramLock(const ProgramLock&) = delete;
+    ProgramLock& operator=(const ProgramLock&) = delete;
+
+    State state() const { return state_; }
+    // For kUnavailable: what kept the lock from being taken, for the log.
+    const std::string& Why() const { return why_; }
+
+  private:
+    State Take();
+    // Opens the file, or -1 with why_ set; only a regular file will do.
+    int OpenLockFile();
+    // Sets aside what stands at the path unless another start has mended it
+    // meanwhile. False when nothing could be done about it.
+    bool MendPath();
+
+    std::string path_;
+    int fd_ = -1;  // owned; holds the lock while kHeld
+    State state_ = State::kUnavailable;
+    std::string why_;
+};
