@@ -1,6 +1,6 @@
 #include "src/window/toplevel/modal_dialog_tracker.h"
 
-#include <dlfcn.h>
+#include <gtk/gtk.h>
 #include <wx/dialog.h>
 #include <wx/msgdlg.h>
 
@@ -10,16 +10,12 @@ namespace {
 
 // A message box of the toolkit runs the platform's own dialog loop, which
 // neither EndModal nor a close event reaches. It ends as its window's close
-// box ends it: with the platform's "deleted" answer, which the message box
-// reports as Cancel. The platform library is already loaded by the toolkit;
-// its headers are not needed for this one call.
+// box ends it: with the "deleted" answer, which the message box reports as
+// Cancel.
 void AnswerAsClosed(wxDialog* box) {
-    using Respond = void (*)(void* dialog, int response);
-    constexpr int kDeletedAnswer = -4;  // GTK_RESPONSE_DELETE_EVENT
-    static const auto respond =
-        reinterpret_cast<Respond>(dlsym(RTLD_DEFAULT, "gtk_dialog_response"));
-    if (respond != nullptr && box->GetHandle() != nullptr)
-        respond(box->GetHandle(), kDeletedAnswer);
+    GtkWidget* widget = box->GetHandle();
+    if (widget != nullptr && GTK_IS_DIALOG(widget))
+        gtk_dialog_response(GTK_DIALOG(widget), GTK_RESPONSE_DELETE_EVENT);
 }
 
 }  // namespace
