@@ -1,10 +1,12 @@
 #pragma once
-// UTF-8 in the program: the one encoder and the one decoder that every
-// conversion of ours between the program's text and UTF-8 bytes goes
-// through. Values of several MiB pass here (titles and addresses in the
-// configuration store), so both work a character at a time straight into one
-// output: the toolkit's conversions copy a long text several times over, and
-// on pool threads their trace checks must not run.
+// UTF-8 for the texts of the configuration store and the names made from
+// titles: one encoder and one decoder, where values of several MiB pass
+// (titles and addresses of saved tasks). Both work a character at a time
+// straight into one output: the toolkit's conversions copy a long text
+// several times over, and on pool threads their trace checks must not run.
+// Short texts elsewhere (addresses handed to the library, the update
+// check's reply, the credential store's answers) keep the toolkit's own
+// utf8_str() and FromUTF8().
 #include <wx/string.h>
 
 #include <cstddef>
