@@ -75,9 +75,10 @@ typedef struct ClipcoreUrl {
  *    it completed.
  *  - Pieces whose Content-Range names no total (an asterisk after the
  *    slash): total 0; each is followed by a request from the new end until
- *    the server has no more (a 416 at that offset, an empty piece, or a
- *    piece that brings no byte). Then the size is known: (size, size) once,
- *    and the result is 0.
+ *    the server answers 416 at that offset (or a later piece names the
+ *    total). Then the size is known: (size, size) once, and the result is 0.
+ *    A piece that brings none of the bytes it names (empty, or its
+ *    connection closed first) is no end: the result is 2, every byte kept.
  *  - A file that is already complete (the server answers 416 for its size N):
  *    (N, N) exactly once, and the result is 0.
  *  - An answer that is refused never reports a size of its own.
@@ -123,17 +124,17 @@ typedef struct DownloadService {
 
 /* Result codes of DownloadVideo. 0 only when the file holds the whole file:
  * the size the server announced, or, where it announced none, a whole answer
- * that completed or pieces up to the point where the server had no more.
+ * that completed or pieces up to a 416 at their end.
  * 2 when the transfer failed or was aborted, when a write failed, when an
  * answer is refused (an error status, a success other than 200 and 206 such
  * as 204, a piece that does not continue the file, whose body is framed to
  * another length than its range or that belongs to a file of another size,
  * a whole answer announced shorter than the bytes already in the file, or one
- * without a length that ends before it has as many), when a follow-up request
- * brings no new byte, and at once, with the file untouched and nothing sent,
- * when another download (another thread or process) is writing the same
- * file. The bytes already in the file stay on every failure, unless a whole
- * answer had replaced them with at least as many of its own.
+ * without a length that ends before it has as many), when a piece brings
+ * none of the bytes it names, and at once, with the file untouched and
+ * nothing sent, when another download (another thread or process) is writing
+ * the same file. The bytes already in the file stay on every failure, unless
+ * a whole answer had replaced them with at least as many of its own.
  * 4 when the file cannot be opened (nothing is sent). */
 enum { CLIPCORE_DOWNLOAD_DONE = 0, CLIPCORE_DOWNLOAD_FAILED = 2, CLIPCORE_DOWNLOAD_NOT_OPENED = 4 };
 

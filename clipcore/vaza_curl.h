@@ -137,8 +137,8 @@ class VazaCurl {
     //    before that total is followed by a request for the rest (the same
     //    address, a range from the new end), as long as each brings at least
     //    one byte. Pieces that name no total ("/*") are followed by requests
-    //    for the rest until the server has no more: a 416 at the new end (no
-    //    total, or the file's size), an empty piece, or one without a byte;
+    //    for the rest until a 416 at the new end (no total, or the file's
+    //    size); a piece that brings none of its bytes fails the download;
     //  - 200 is the whole file (the server ignored the range). With the file
     //    empty it is written into it. Over a partial file it is taken only
     //    when its length is unknown or at least the file's size: it is

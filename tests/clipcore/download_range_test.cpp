@@ -54,15 +54,29 @@ FakeResponse CappedPiece(uint64_t first, uint64_t cap) {
     return Piece(first, length, kSize, length);
 }
 
+// Piece, but its Content-Range names no total: "bytes FIRST-LAST/*".
+FakeResponse UntotalledPiece(uint64_t first, uint64_t claimed, uint64_t sent) {
+    FakeResponse r = Piece(first, claimed, kSize, sent);
+    r.headers.back().second =
+        "bytes " + std::to_string(first) + "-" + std::to_string(first + claimed - 1) + "/*";
+    return r;
+}
+
+// An untotalled piece without a length, whose connection closes after `sent`
+// of its bytes: to the client, a piece that ended there.
+FakeResponse ClosedUntotalledPiece(uint64_t first, uint64_t claimed, uint64_t sent) {
+    FakeResponse r = UntotalledPiece(first, claimed, claimed);
+    r.framing = Framing::kClose;
+    r.dropAfterBytes = static_cast<int64_t>(sent);
+    return r;
+}
+
 // A server that does not know the file's size: its pieces name no total
 // ("bytes FIRST-LAST/*"), and past the end it has nothing: `end`.
 FakeResponse PieceWithoutTotal(uint64_t first, uint64_t cap, const FakeResponse& end) {
     if (first >= kSize) return end;
     const uint64_t length = std::min(cap, kSize - first);
-    FakeResponse r = Piece(first, length, kSize, length);
-    r.headers.back().second =
-        "bytes " + std::to_string(first) + "-" + std::to_string(first + length - 1) + "/*";
-    return r;
+    return UntotalledPiece(first, length, length);
 }
 
 // 416 with `contentRange` as its Content-Range (none when empty).
@@ -130,12 +144,21 @@ TEST_F(RangeDownload, APieceThatEndsEarlyIsFollowedByARequestForTheRest) {
     const auto untotalled = [](const FakeResponse& end) {
         return [end](int, uint64_t from) { return PieceWithoutTotal(from, kCap, end); };
     };
-    FakeResponse emptyChunkedPiece = Piece(kSize, 1000, kSize, 0);
+    // Pieces that name bytes past the end and bring none of them: no end of
+    // the file, whatever frames them.
+    FakeResponse emptyChunkedPiece = UntotalledPiece(kSize, 1000, 0);
     emptyChunkedPiece.framing = Framing::kChunked;
-    emptyChunkedPiece.headers.back().second =
-        "bytes " + std::to_string(kSize) + "-" + std::to_string(kSize + 999) + "/*";
-    FakeResponse emptyPiece = emptyChunkedPiece;
-    emptyPiece.framing = Framing::kContentLength;
+    const FakeResponse emptyPiece = UntotalledPiece(kSize, 1000, 0);  // Content-Length: 0
+    FakeResponse emptyRange = UntotalledPiece(kSize, 1000, 0);
+    emptyRange.headers.back().second =
+        "bytes " + std::to_string(kSize) + "-" + std::to_string(kSize - 1) + "/*";
+    // A fresh download whose first piece without a total is cut by the close
+    // of its connection after 50 of its 150 bytes, then `next` from there.
+    const auto cutThen = [](const FakeResponse& next) {
+        return [next](int number, uint64_t) {
+            return number == 1 ? ClosedUntotalledPiece(0, 150, 50) : next;
+        };
+    };
     const struct {
         const char* name;
         uint64_t onDisk;  // 0: a fresh download
@@ -154,9 +177,17 @@ TEST_F(RangeDownload, APieceThatEndsEarlyIsFollowedByARequestForTheRest) {
         {"resumed, pieces without a total, then 416 for the size reached", kResumeAt,
          untotalled(NothingFrom("bytes */" + std::to_string(kSize))), 0, kSize, 6},
         {"resumed, pieces without a total, then an empty piece", kResumeAt, untotalled(emptyPiece),
-         0, kSize, 6},
+         2, kSize, 6},
         {"resumed, pieces without a total, then a piece that brings no byte", kResumeAt,
-         untotalled(emptyChunkedPiece), 0, kSize, 6},
+         untotalled(emptyChunkedPiece), 2, kSize, 6},
+        {"resumed, pieces without a total, then an empty range", kResumeAt, untotalled(emptyRange),
+         2, kSize, 6},
+        {"resumed, a piece without a total closes before its first byte", kResumeAt,
+         [](int, uint64_t from) { return ClosedUntotalledPiece(from, 1000, 0); }, 2, kResumeAt, 1},
+        {"fresh, a cut piece without a total, then one that closes before its first byte", 0,
+         cutThen(ClosedUntotalledPiece(50, 100, 0)), 2, 50, 2},
+        {"fresh, a cut piece without a total, then one with Content-Length 0", 0,
+         cutThen(UntotalledPiece(50, 100, 0)), 2, 50, 2},
         {"pieces without a total, then 416 for another size", kResumeAt,
          untotalled(NothingFrom("bytes */" + std::to_string(kSize + 5))), 2, kSize, 6},
         {"pieces without a total, then an error", kResumeAt, untotalled(FakeResponse::Error(503)),
