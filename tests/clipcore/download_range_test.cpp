@@ -407,6 +407,54 @@ TEST_F(RangeDownload, AFileReachedThroughALinkIsCompletedWhereItLiesAndTheLinkSt
     }
 }
 
+TEST_F(RangeDownload, AFileMadeThroughADanglingLinkIsMadeWhereItPointsAndTheLinkStays) {
+    // The name in the folder is a link whose file is still to be made. The
+    // first answer is a piece, the next the whole file, which replaces it:
+    // the replacement must take the place of the file the link leads to.
+    const Answer pieceThenWhole = [](int number, uint64_t) {
+        if (number == 1) return Piece(0, 1000, kSize, 1000);
+        auto whole = FakeResponse::Generated(kSize);
+        whole.ignoreRange = true;
+        return whole;
+    };
+    const std::string real = dir.File("real");
+    std::filesystem::create_directory(real);
+    const std::string linked = real + "/clip.mp4";
+    const struct {
+        const char* name;
+        std::vector<std::pair<std::string, std::string>> links;  // (link, its target)
+    } cases[] = {
+        {"an absolute target", {{path, linked}}},
+        {"a relative target", {{path, "real/clip.mp4"}}},
+        // The second target is relative to the folder of its own link.
+        {"a chain of links", {{path, "real/next"}, {real + "/next", "clip.mp4"}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        net.ClearRequests();
+        Route(pieceThenWhole);
+        for (const auto& link : c.links) std::filesystem::create_symlink(link.second, link.first);
+        Hook hook;
+
+        EXPECT_EQ(Run(hook), 0);
+
+        for (const auto& link : c.links) {
+            std::error_code noLink;
+            EXPECT_EQ(std::filesystem::read_symlink(link.first, noLink), link.second)
+                << link.first << " is no longer the link";
+        }
+        EXPECT_TRUE(ReadAll(linked) == GeneratedBody(0, kSize)) << ReadAll(linked).size();
+        EXPECT_EQ(net.HttpRequests().size(), 2u) << "a piece, then the whole file";
+        EXPECT_EQ(FolderEntries().size(), 2u) << "the link and the folder, nothing else";
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(real),
+                                std::filesystem::directory_iterator()),
+                  static_cast<long>(c.links.size()))
+            << "the file and the links in its folder, no temporary";
+        for (const auto& link : c.links) std::filesystem::remove(link.first);
+        std::filesystem::remove(linked);
+    }
+}
+
 TEST_F(RangeDownload, OnlyAWholeFileReachesItsTotalAndARefusedAnswerReportsNoSize) {
     // A task shows "Finished" the moment done reaches total: that may only
     // happen for a download that then returns 0. An answer that is refused

@@ -386,7 +386,9 @@ TEST_F(Download, AFullDiskFailsTheDownloadWhereverTheWriteFails) {
 }
 
 TEST_F(Download, AFileThatCannotBeOpenedFailsWith4BeforeAnyRequest) {
-    const std::string cases[] = {dir.File("missing-folder/clip.mp4"), dir.File("")};
+    std::filesystem::create_symlink("circle", dir.File("circle"));
+    const std::string cases[] = {dir.File("missing-folder/clip.mp4"), dir.File(""),
+                                 dir.File("circle")};
     for (const auto& target : cases) {
         EXPECT_EQ(VazaCurl::DownloadVideo(Url("/clip.mp4").c_str(), target.c_str(), 1, proxy, &hook,
                                           Hook::Callback),
