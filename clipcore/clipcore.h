@@ -60,28 +60,25 @@ typedef struct ClipcoreUrl {
  *    answer has announced it (a Content-Range's total, or the length of a
  *    whole answer), else 0; once known it does not change.
  *  - Until an answer is accepted for the file: (bytes already in the file, 0).
- *  - A piece (206) that ends before the whole file is followed by a request
- *    for the rest, and so on until the file is whole; the reports of these
- *    requests go on with the same total. A completed download's last call is
+ *  - The reports of the requests for the rest of a file (see DownloadVideo
+ *    below) go on with the same total. A completed download's last call is
  *    (size, size), made once the file is closed with every byte in it (its
  *    answer changes nothing); done equals a non-zero total only then, and
  *    only when the result is 0.
- *  - A whole answer (200) to a range request over a partial file is written
- *    beside the file and takes its place once it holds at least as many
- *    bytes; until then the reports stay at the old size (with a total of 0
- *    while an answer exactly as long as the file is still beside it).
+ *  - While a whole answer is written beside a partial file, the reports stay
+ *    at the old size (with a total of 0 while an answer exactly as long as
+ *    the file is still beside it).
  *  - A whole answer without a length (chunked, or ended by close) and no
  *    earlier piece's total: total 0 to the end; only the result tells that
  *    it completed.
- *  - Pieces whose Content-Range names no total (an asterisk after the
- *    slash): total 0; each is followed by a request from the new end until
- *    the server has no more (a 416 at that offset, an empty piece, or a
- *    piece that brings no byte). Then the size is known: (size, size) once,
- *    and the result is 0.
+ *  - Pieces that name no total: total 0 as long as no piece names one; the
+ *    416 that ends them is followed by (size, size) once. A piece among them
+ *    that brings none of its bytes ends the download with 2 and no size.
  *  - A file that is already complete (the server answers 416 for its size N):
  *    (N, N) exactly once, and the result is 0.
  *  - An answer that is refused never reports a size of its own.
- * Every byte counted in `done` is in the file when the hook is called.
+ * Every byte counted in `done` is in the file when the hook is called: the
+ * body reaches the file through a buffer that is flushed before every call.
  *
  * GetVideoUrl calls it during every request of the lookup, in every state
  * of it (the name lookup and the connection included), so that -1 ends any
@@ -97,16 +94,70 @@ typedef struct ClipcoreUrl {
  * and the file keeps exactly the bytes counted in that call), -2 pauses
  * receiving with the connection kept open (also across the follow-up
  * requests for the rest), 1 continues a paused transfer, anything else goes
- * on.
- *
- * Besides the hook, a download fails with 2 when its connection (with the
- * proxy's handshake) is not up within 20 seconds, or when it moves less than
- * one byte per second for 60 seconds while not paused. */
+ * on. */
 typedef int (*ProgressCallback)(void* user, double done, double total, int reserved);
 
 typedef ClipcoreUrl* (*GetVideoUrlFunc)(void* service, const char* pageUrl, const char* thumbPath,
                                         const ProxyData* proxy, void* user,
                                         ProgressCallback progress);
+
+/* DownloadVideo downloads mediaUrl into the file filePath on the calling
+ * thread; service and pageUrl are not used. It follows redirects, sends a
+ * browser's User-Agent and sets no limit on the whole transfer; proxy as at
+ * ProxyData. With resume 1 and the file present it asks for the bytes from
+ * the file's size on and appends them; any other resume value empties an
+ * existing file first.
+ *
+ * The file. The download holds an exclusive lock (flock) on it from before
+ * anything may change it until it ends, its replacement included: another
+ * download of the same file (another thread or process) returns 2 at once,
+ * without touching the file, calling the hook or sending anything. A path
+ * that is a symbolic link, or a chain of them, leads to the file written,
+ * also when that file is still to be made (it is made where the links
+ * point): pieces are written through the link, a replacement is renamed over
+ * the file it leads to, beside which its temporary lies, and the link stays.
+ * Links that go round in a circle lead to no file: 4.
+ *
+ * Each answer is judged before any of its body reaches the file:
+ *  - 206 is appended only when its Content-Range starts at the file's size,
+ *    its body is framed to the range's length (or has no length of its own,
+ *    and then may not run past it), and it names the same total as the
+ *    earlier answers of the download. A piece that ends before that total is
+ *    followed by a request for the rest (the same address, a range from the
+ *    new end), and so on until the file is whole. Pieces that name no total
+ *    (an asterisk after the slash) are followed so until the server answers
+ *    416 at the new end (naming no total, or the file's size) or a piece
+ *    names the total. A piece that brings none of the bytes it names (empty,
+ *    or its connection closed before the first) ends nothing: the result is
+ *    2 with every byte kept, and a later download resumes there.
+ *  - 200 is the whole file (the server ignored the range). Into an empty
+ *    file it is written directly. Over a partial file it is refused when it
+ *    announces fewer bytes than the file holds; otherwise it is written to a
+ *    temporary file beside the file (a short hidden name, so that any name of
+ *    the file leaves room for it), flushed to disk and renamed over the file
+ *    once it holds as many bytes, so that a page or a body that breaks off
+ *    early never costs the file a byte: one that ends before is dropped, and
+ *    the result is 2. A download makes at most one such replacement. A
+ *    temporary that a download left when its process died is removed by the
+ *    next download of the file.
+ *  - An answer that announces another size than the total an earlier answer
+ *    of the download named is refused.
+ *  - 416 naming the file's size as the total means that the file is
+ *    complete: the result is 0.
+ *  - Anything else writes nothing and ends the download with 2: an error
+ *    status, a status of 300 or more after redirects, a success other than
+ *    200 and 206 (204 No Content, 203 from a transforming proxy, ...), a 416
+ *    to a download that asked for no range.
+ *
+ * A connection (the proxy's handshake included) that is not up within 20
+ * seconds fails the download with 2, and so does a transfer that moves less
+ * than one byte per second for 60 seconds while not paused.
+ *
+ * libcurl's diagnostic trace of the download goes to stderr, with every
+ * credential masked where it stands: the authorization headers, the user
+ * named in libcurl's "auth using ... with user" lines, the user information
+ * of addresses, and that of a proxy address libcurl quotes (the
+ * environment's, however it is written). */
 typedef int (*DownloadVideoFunc)(void* service, const char* pageUrl, const char* mediaUrl,
                                  const char* filePath, int resume, const ProxyData* proxy,
                                  void* user, ProgressCallback progress);
@@ -121,20 +172,17 @@ typedef struct DownloadService {
     FreeUrlListFunc FreeUrlList;
 } DownloadService;
 
-/* Result codes of DownloadVideo. 0 only when the file holds the whole file:
- * the size the server announced, or, where it announced none, a whole answer
- * that completed or pieces up to the point where the server had no more.
- * 2 when the transfer failed or was aborted, when a write failed, when an
- * answer is refused (an error status, a success other than 200 and 206 such
- * as 204, a piece that does not continue the file, whose body is framed to
- * another length than its range or that belongs to a file of another size,
- * a whole answer announced shorter than the bytes already in the file, or one
- * without a length that ends before it has as many), when a follow-up request
- * brings no new byte, and at once, with the file untouched and nothing sent,
- * when another download (another thread or process) is writing the same
- * file. The bytes already in the file stay on every failure, unless a whole
- * answer had replaced them with at least as many of its own.
- * 4 when the file cannot be opened (nothing is sent). */
+/* Result codes of DownloadVideo (its rules above, at DownloadVideoFunc).
+ * 0 only when the file holds the whole file: the size the server announced,
+ * or, where it announced none, a whole answer that completed or pieces up to
+ * a 416 at their end.
+ * 2 when the transfer failed, timed out or was aborted, when a write failed
+ * (the last flush and the close included), when an answer is refused or
+ * breaks off early, when a piece brings none of the bytes it names, and at
+ * once when another download holds the file. The bytes already in the file stay
+ * on every failure, unless a whole answer had replaced them with at least as
+ * many of its own.
+ * 4 when the file cannot be opened or made (nothing is sent). */
 enum { CLIPCORE_DOWNLOAD_DONE = 0, CLIPCORE_DOWNLOAD_FAILED = 2, CLIPCORE_DOWNLOAD_NOT_OPENED = 4 };
 
 CLIPCORE_EXPORT DownloadService* CreateClipcoreService(void);

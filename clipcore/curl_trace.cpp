@@ -1,7 +1,7 @@
 #include "clipcore/curl_trace.h"
 
+#include <cctype>
 #include <cstdio>
-#include <cstring>
 #include <string>
 
 #include "clipcore/text_helpers.h"
@@ -42,6 +42,43 @@ void HideAddressCredentials(std::string& line) {
     }
 }
 
+bool MentionsProxy(const std::string& message) {
+    static const char kProxy[] = "proxy";
+    for (std::string::size_type i = 0; i + sizeof kProxy - 1 <= message.size(); ++i)
+        if (StartsWithNoCase(message.data() + i, message.size() - i, kProxy)) return true;
+    return false;
+}
+
+// Where the address that starts at `start` has its user information: past
+// its scheme, when it has one.
+std::string::size_type AfterScheme(const std::string& text, std::string::size_type start,
+                                   std::string::size_type end) {
+    std::string::size_type i = start;
+    if (i >= end || !std::isalpha(static_cast<unsigned char>(text[i]))) return start;
+    while (i < end && (std::isalnum(static_cast<unsigned char>(text[i])) || text[i] == '+' ||
+                       text[i] == '-' || text[i] == '.'))
+        ++i;
+    return text.compare(i, 3, "://") == 0 && i + 3 <= end ? i + 3 : start;
+}
+
+// libcurl quotes a proxy's address in its messages about it ("Uses proxy
+// env variable http_proxy == '...'", "Unsupported proxy syntax in '...'") as
+// the environment wrote it: the scheme may be missing, and the password may
+// hold a quote, an '@' or a line end, none of which ends it there. So the
+// address runs from the message's first quote to its last, and its user
+// information up to its last '@'. The whole message, before it is cut into
+// lines.
+void HideQuotedProxyCredentials(std::string& message) {
+    if (!MentionsProxy(message)) return;
+    const std::string::size_type open = message.find('\'');
+    const std::string::size_type close = message.rfind('\'');
+    if (open == std::string::npos || close <= open) return;
+    const std::string::size_type start = AfterScheme(message, open + 1, close);
+    const std::string::size_type at = message.rfind('@', close);
+    if (at == std::string::npos || at < start) return;
+    message.replace(start, at - start, "[hidden]");
+}
+
 // One line of libcurl's trace without the credentials it may carry: the
 // authorization headers (their base64 is the user and password), the user
 // in libcurl's own auth lines and the user information of an address.
@@ -76,12 +113,14 @@ int TraceToStderr(CURL*, curl_infotype type, char* data, size_t size, void*) {
         default:
             return 0;
     }
+    std::string message(data, size);
+    if (type == CURLINFO_TEXT) HideQuotedProxyCredentials(message);
     std::string trace;
     size_t start = 0;
-    while (start < size) {
-        const char* nl = static_cast<const char*>(std::memchr(data + start, '\n', size - start));
-        const size_t end = nl != nullptr ? static_cast<size_t>(nl - data) + 1 : size;
-        std::string line(data + start, end - start);
+    while (start < message.size()) {
+        const size_t nl = message.find('\n', start);
+        const size_t end = nl != std::string::npos ? nl + 1 : message.size();
+        std::string line = message.substr(start, end - start);
         HideCredentials(line);
         if (!line.empty() && line.back() != '\n') line += '\n';
         trace += prefix;

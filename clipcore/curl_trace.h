@@ -10,7 +10,9 @@
 // A CURLOPT_DEBUGFUNCTION: connection events and the request and answer
 // header lines, with the authorization headers, the user named in libcurl's
 // "auth using ... with user" lines and the user information of addresses
-// masked where they stand. Body data is left out.
+// masked where they stand; that of a proxy address libcurl quotes (the
+// environment's, in any form it takes) whatever characters it holds. Body
+// data is left out.
 int TraceToStderr(CURL* handle, curl_infotype type, char* data, size_t size, void* userdata);
 
 #endif  // CLIPCORE_CURL_TRACE_H

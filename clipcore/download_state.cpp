@@ -45,25 +45,16 @@ ContentRange ParseContentRange(const std::string& value) {
 // the file begun: a piece that ends early is followed by a request for the
 // rest. A body framed to another length than its range is not the piece it
 // claims to be. A piece that names no total ("/*") leaves the size unknown;
-// after one, an empty piece is the server's way to say that it has no more.
+// it still names at least one byte, so that an empty one is no piece at all.
 bool AcceptPiece(DownloadState& state) {
     const ContentRange range = ParseContentRange(state.contentRange);
     if (range.first < 0 || static_cast<uint64_t>(range.first) != state.onDisk) return false;
-    const bool totalKnown = range.total >= 0;
-    const bool mayEnd = state.openEnded && state.wholeSize == 0 && !totalKnown;
-    uint64_t length;
-    if (range.last >= range.first) {
-        length = static_cast<uint64_t>(range.last - range.first) + 1;
-    } else if (mayEnd && range.last == range.first - 1) {
-        length = 0;  // "bytes N-(N-1)/*": an empty range
-    } else {
-        return false;
-    }
+    if (range.last < range.first) return false;
+    const uint64_t length = static_cast<uint64_t>(range.last - range.first) + 1;
     if (!state.chunked && state.contentLength >= 0 &&
-        static_cast<uint64_t>(state.contentLength) != length) {
-        if (!(mayEnd && state.contentLength == 0)) return false;
-        length = 0;
-    }
+        static_cast<uint64_t>(state.contentLength) != length)
+        return false;
+    const bool totalKnown = range.total >= 0;
     const uint64_t end = state.onDisk + length;
     if (totalKnown) {
         const uint64_t total = static_cast<uint64_t>(range.total);

@@ -31,7 +31,7 @@ struct DownloadState {
     // unknown. Every later answer must announce the same.
     uint64_t wholeSize = 0;
     // Pieces came that named no total: with wholeSize 0, the download asks
-    // on until the server has no more.
+    // on until the server answers 416 at the new end.
     bool openEnded = false;
     bool rangeRequested = false;  // the request asks for the bytes from onDisk on
     // The hook's -2 holds for the requests that follow, until it answers 1.
@@ -52,8 +52,7 @@ struct DownloadState {
     bool answerEnded = false;
     // A whole file sent over a partial one, until it holds as many bytes.
     std::unique_ptr<ReplacementFile> replacement;
-    // The server confirmed that the file holds everything: a 416 at its end,
-    // or, for pieces without a total, an empty piece.
+    // The server confirmed that the file holds everything: a 416 at its end.
     bool complete = false;
 };
 

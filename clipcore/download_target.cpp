@@ -8,14 +8,17 @@
 #include <climits>
 #include <cstdlib>
 
+#include "clipcore/link_path.h"
 #include "ymtool/ymtool.h"
 
 namespace {
 
-// The file a path leads to; the path itself while it leads nowhere yet.
+// The file a path leads to. One still to be made is made where the links at
+// the end of the path point, so that a dangling link stays a link. Empty for
+// links that go round in a circle.
 std::string ResolvedPath(const char* path) {
     char* resolved = ::realpath(path, nullptr);
-    if (resolved == nullptr) return path;
+    if (resolved == nullptr) return FollowSymlinks(path);
     std::string result = resolved;
     std::free(resolved);
     return result;
@@ -35,6 +38,7 @@ bool StillNamed(int fd, const std::string& path) {
 TargetOpening OpenDownloadTarget(const char* path, int resume, DownloadTarget* target) {
     if (path == nullptr || path[0] == '\0') return TargetOpening::kNotOpened;
     const std::string resolved = ResolvedPath(path);
+    if (resolved.empty()) return TargetOpening::kNotOpened;
     for (int attempt = 0; attempt < 3; ++attempt) {
         bool existed = YMIsFileExists(resolved.c_str()) != 0;
         // "e": a child process started meanwhile (a file manager, a browser)

@@ -10,7 +10,8 @@
 struct DownloadTarget {
     FILE* stream = nullptr;  // the caller takes it over; closing it ends the hold
     // The file itself: the caller's path with every symbolic link resolved,
-    // so that a replacement is renamed over the file and leaves the link.
+    // a dangling one's too (the file is made where it points), so that a
+    // replacement is renamed over the file and leaves the link.
     std::string path;
     bool existed = false;  // the file was there before this download
     uint64_t size = 0;     // its bytes once held (0 after a start over)
@@ -18,7 +19,7 @@ struct DownloadTarget {
 
 enum class TargetOpening {
     kOpened,
-    kNotOpened,  // the file cannot be opened or made
+    kNotOpened,  // the file cannot be opened or made (links in a circle lead to none)
     kBusy        // another download holds it
 };
 

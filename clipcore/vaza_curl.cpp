@@ -387,9 +387,13 @@ int VazaCurl::DownloadVideo(const char* url, const char* path, int resume, const
 
     // One request, and another for the rest as long as a piece ends before
     // the whole file and brought at least one byte. Where the pieces name no
-    // total, only the server can tell the end: a piece without a byte, or a
-    // 416 (judged with the answer).
-    bool answered = false;  // the last request brought the answer accepted for the file
+    // total, only a 416 at the new end (judged with the answer) or a total
+    // named at last tells the end. A piece that brings none of the bytes it
+    // names ends nothing: its connection may simply have closed, so the
+    // download fails with every byte kept, and the next one resumes there.
+    // The last request brought, whole, an answer accepted for the file (a
+    // piece without a byte brings none).
+    bool answered = false;
     for (;;) {
         BeginRequest(state);
         if (state.rangeRequested) {
@@ -400,14 +404,11 @@ int VazaCurl::DownloadVideo(const char* url, const char* path, int resume, const
         const CURLcode result = curl_easy_perform(curl);
         answered = state.accepted && (result == CURLE_OK || state.answerEnded);
         if (!answered || state.status != 206) break;
-        if (state.wholeSize == 0) {
-            if (state.answerBytes == 0) {
-                state.complete = true;
-                break;
-            }
-        } else if (state.onDisk >= state.wholeSize || state.answerBytes == 0) {
+        if (state.answerBytes == 0) {
+            answered = false;
             break;
         }
+        if (state.wholeSize != 0 && state.onDisk >= state.wholeSize) break;
         state.rangeRequested = true;
     }
     curl_easy_cleanup(curl);

@@ -115,58 +115,13 @@ class VazaCurl {
                            std::string* out, void* user = nullptr,
                            ProgressCallback progress = nullptr);
 
-    // Downloads `url` into the file `path`, following redirects, with the
-    // default user agent and the time-outs of DownloadLimits (no limit on the
-    // whole transfer). With resume 1 and the file present,
-    // asks for the bytes from its size on and appends them; any other resume
-    // value empties an existing file first. Returns 0 only when the file is
-    // whole, 2 when the transfer failed, the hook aborted it or an answer was
-    // refused (bytes already written stay), 4 when the file could not be
-    // opened (nothing is sent).
-    // The download holds an exclusive lock (flock) on its file from before
-    // anything may change it until it ends, its replacement included: a
-    // second download of a file that one holds returns 2 at once, without
-    // touching the file, calling the hook or sending anything. A path that
-    // is a symbolic link leads to the file the download writes: pieces are
-    // written through it, and a replacement is renamed over the linked file,
-    // beside which its temporary lies, so that the link stays.
-    // The answer is judged before any body byte reaches the file:
-    //  - 206 is appended only when its Content-Range starts at the file size,
-    //    its Content-Length (if any) is the range's length, and it names the
-    //    same total as earlier answers of this download; a piece that ends
-    //    before that total is followed by a request for the rest (the same
-    //    address, a range from the new end), as long as each brings at least
-    //    one byte. Pieces that name no total ("/*") are followed by requests
-    //    for the rest until the server has no more: a 416 at the new end (no
-    //    total, or the file's size), an empty piece, or one without a byte;
-    //  - 200 is the whole file (the server ignored the range). With the file
-    //    empty it is written into it. Over a partial file it is taken only
-    //    when its length is unknown or at least the file's size: it is
-    //    written to a temporary file beside the file (a short hidden name,
-    //    so that any name of the file leaves room for it), flushed to disk
-    //    and renamed over the file once it holds as many bytes, so that a
-    //    page or a body that breaks off early never costs the file a byte.
-    //    A temporary that a download left when its process died is removed
-    //    by the next download of the file;
-    //  - 416 with "Content-Range: bytes */N" where N is the file size means
-    //    the file is complete: the hook gets (N, N) once and the result is 0;
-    //  - any other answer (another 2xx such as 204, or >= 300 after
-    //    redirects) writes nothing: result 2.
-    // A refused answer tells the hook no size; the hook hears done == total
-    // only once, in its last call, after the file was closed whole.
-    // The hook is called about once a second or more often from the start to
-    // the end of the transfer, whatever its state, with the figures that
-    // clipcore.h describes at ProgressCallback; -1 aborts in every state.
-    // The body reaches the file through a buffer of the download's own
-    // (DownloadFile), flushed before every call of the hook, so the file holds
-    // every byte the hook has been told of. A write that fails anywhere, at
-    // the last flush or the close included, makes the result 2.
-    // libcurl's trace goes to stderr with credentials masked where they
-    // stand: authorization headers, libcurl's "auth using ... with user"
-    // lines and the user information of addresses.
+    // Downloads `url` into the file `path` as the library's DownloadVideo
+    // does with mediaUrl and filePath; clipcore.h gives the contract once (at
+    // DownloadVideoFunc, ProgressCallback and the result codes).
     static int DownloadVideo(const char* url, const char* path, int resume, const ProxyData* proxy,
                              void* user, ProgressCallback progress);
-    // The same with other time-outs (the tests' short ones).
+    // The same with the time-outs of `limits` in place of DownloadLimits'
+    // defaults (the tests' short ones).
     static int DownloadVideo(const char* url, const char* path, int resume, const ProxyData* proxy,
                              void* user, ProgressCallback progress, const DownloadLimits& limits);
 

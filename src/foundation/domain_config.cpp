@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <string>
 
+#include "clipcore/link_path.h"
 #include "src/foundation/app_util.h"
 #include "src/foundation/file_util.h"
 #include "src/foundation/proxy_password_store.h"
@@ -226,7 +227,7 @@ void DomainConfig::KeepDamagedFile(const char* outcome) {
     const std::string named = FileUtil::NativePath(path_);
     struct stat st;
     if (named.empty() || ::lstat(named.c_str(), &st) != 0) return;  // missing, not damaged
-    const std::string target = FileUtil::FollowLinks(named);
+    const std::string target = FollowSymlinks(named);
     const bool linked = !target.empty() && target != named;
     // A link to nothing is a missing file too: the file is made where it
     // points.

@@ -12,11 +12,11 @@
 
 #include <algorithm>
 #include <atomic>
-#include <climits>
 #include <ctime>
 #include <mutex>
 #include <string>
 
+#include "clipcore/link_path.h"
 #include "src/foundation/app_util.h"
 
 namespace {
@@ -42,26 +42,6 @@ std::string FileUtil::NativePath(const wxString& path) {
     const wxString copy(path);
     const wxCharBuffer name = copy.fn_str();
     return name.data() != nullptr ? std::string(name.data(), name.length()) : std::string();
-}
-
-std::string FileUtil::FollowLinks(const std::string& path) {
-    std::string current = path;
-    // As many links as the system itself follows before it gives up (ELOOP).
-    for (int hop = 0; hop <= 40; ++hop) {
-        struct stat st;
-        if (::lstat(current.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return current;
-        std::string target(static_cast<size_t>(st.st_size > 0 ? st.st_size : PATH_MAX) + 1, '\0');
-        const ssize_t length = ::readlink(current.c_str(), &target[0], target.size());
-        if (length <= 0 || static_cast<size_t>(length) >= target.size()) return std::string();
-        target.resize(static_cast<size_t>(length));
-        // A relative target is relative to the folder that holds the link.
-        const std::string::size_type slash = current.rfind('/');
-        if (target[0] != '/' && slash != std::string::npos) {
-            target.insert(0, current, 0, slash + 1);
-        }
-        current = target;
-    }
-    return std::string();
 }
 
 namespace {
@@ -290,7 +270,7 @@ bool FileUtil::WriteFileAtomically(const wxString& path, const void* data, std::
                                    int mode) {
     // A link (as dotfile managers make them) stays a link: renaming over it
     // would put a plain file in its place and leave its target as it was.
-    const std::string targetName = FollowLinks(NativePath(path));
+    const std::string targetName = FollowSymlinks(NativePath(path));
     SavePaths paths;
     if (targetName.empty() || !SplitTarget(targetName, &paths)) return false;
     // Same folder as the target, so the rename never crosses file systems.
@@ -359,7 +339,7 @@ void FileUtil::RemoveStaleSaveTemporaries(const wxString& path) {
     const std::string named = NativePath(path);
     if (named.empty()) return;
     RemoveStaleTemporariesBeside(named);
-    const std::string target = FollowLinks(named);
+    const std::string target = FollowSymlinks(named);
     if (!target.empty() && target != named) RemoveStaleTemporariesBeside(target);
 }
 

@@ -50,7 +50,7 @@ class FileUtil {
     // new file gets the permission bits `mode`, or the old file's with
     // kKeepMode. False (target untouched) on any failure.
     // A symbolic link at `path` stays: the target is the file it leads to
-    // (FollowLinks), which a dangling link gets where it points.
+    // (FollowSymlinks), which a dangling link gets where it points.
     static constexpr int kKeepMode = -1;
     static bool WriteFileAtomically(const wxString& path, const void* data, std::size_t size,
                                     int mode = kKeepMode);
@@ -73,11 +73,6 @@ class FileUtil {
 
     // The path in the file system's encoding; empty when it cannot be converted.
     static std::string NativePath(const wxString& path);
-    // Where the native `path` leads once the symbolic links at its end are
-    // followed: `path` itself when it is no link, else the name the last link
-    // of the chain gives, which need not exist (a dangling link). Empty when
-    // the links go round in a circle.
-    static std::string FollowLinks(const std::string& path);
 
     // The clock of the log (file name and entry time). Tests fix it here;
     // nullptr restores the real local time.

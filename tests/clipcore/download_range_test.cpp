@@ -54,15 +54,29 @@ FakeResponse CappedPiece(uint64_t first, uint64_t cap) {
     return Piece(first, length, kSize, length);
 }
 
+// Piece, but its Content-Range names no total: "bytes FIRST-LAST/*".
+FakeResponse UntotalledPiece(uint64_t first, uint64_t claimed, uint64_t sent) {
+    FakeResponse r = Piece(first, claimed, kSize, sent);
+    r.headers.back().second =
+        "bytes " + std::to_string(first) + "-" + std::to_string(first + claimed - 1) + "/*";
+    return r;
+}
+
+// An untotalled piece without a length, whose connection closes after `sent`
+// of its bytes: to the client, a piece that ended there.
+FakeResponse ClosedUntotalledPiece(uint64_t first, uint64_t claimed, uint64_t sent) {
+    FakeResponse r = UntotalledPiece(first, claimed, claimed);
+    r.framing = Framing::kClose;
+    r.dropAfterBytes = static_cast<int64_t>(sent);
+    return r;
+}
+
 // A server that does not know the file's size: its pieces name no total
 // ("bytes FIRST-LAST/*"), and past the end it has nothing: `end`.
 FakeResponse PieceWithoutTotal(uint64_t first, uint64_t cap, const FakeResponse& end) {
     if (first >= kSize) return end;
     const uint64_t length = std::min(cap, kSize - first);
-    FakeResponse r = Piece(first, length, kSize, length);
-    r.headers.back().second =
-        "bytes " + std::to_string(first) + "-" + std::to_string(first + length - 1) + "/*";
-    return r;
+    return UntotalledPiece(first, length, length);
 }
 
 // 416 with `contentRange` as its Content-Range (none when empty).
@@ -130,12 +144,21 @@ TEST_F(RangeDownload, APieceThatEndsEarlyIsFollowedByARequestForTheRest) {
     const auto untotalled = [](const FakeResponse& end) {
         return [end](int, uint64_t from) { return PieceWithoutTotal(from, kCap, end); };
     };
-    FakeResponse emptyChunkedPiece = Piece(kSize, 1000, kSize, 0);
+    // Pieces that name bytes past the end and bring none of them: no end of
+    // the file, whatever frames them.
+    FakeResponse emptyChunkedPiece = UntotalledPiece(kSize, 1000, 0);
     emptyChunkedPiece.framing = Framing::kChunked;
-    emptyChunkedPiece.headers.back().second =
-        "bytes " + std::to_string(kSize) + "-" + std::to_string(kSize + 999) + "/*";
-    FakeResponse emptyPiece = emptyChunkedPiece;
-    emptyPiece.framing = Framing::kContentLength;
+    const FakeResponse emptyPiece = UntotalledPiece(kSize, 1000, 0);  // Content-Length: 0
+    FakeResponse emptyRange = UntotalledPiece(kSize, 1000, 0);
+    emptyRange.headers.back().second =
+        "bytes " + std::to_string(kSize) + "-" + std::to_string(kSize - 1) + "/*";
+    // A fresh download whose first piece without a total is cut by the close
+    // of its connection after 50 of its 150 bytes, then `next` from there.
+    const auto cutThen = [](const FakeResponse& next) {
+        return [next](int number, uint64_t) {
+            return number == 1 ? ClosedUntotalledPiece(0, 150, 50) : next;
+        };
+    };
     const struct {
         const char* name;
         uint64_t onDisk;  // 0: a fresh download
@@ -154,9 +177,17 @@ TEST_F(RangeDownload, APieceThatEndsEarlyIsFollowedByARequestForTheRest) {
         {"resumed, pieces without a total, then 416 for the size reached", kResumeAt,
          untotalled(NothingFrom("bytes */" + std::to_string(kSize))), 0, kSize, 6},
         {"resumed, pieces without a total, then an empty piece", kResumeAt, untotalled(emptyPiece),
-         0, kSize, 6},
+         2, kSize, 6},
         {"resumed, pieces without a total, then a piece that brings no byte", kResumeAt,
-         untotalled(emptyChunkedPiece), 0, kSize, 6},
+         untotalled(emptyChunkedPiece), 2, kSize, 6},
+        {"resumed, pieces without a total, then an empty range", kResumeAt, untotalled(emptyRange),
+         2, kSize, 6},
+        {"resumed, a piece without a total closes before its first byte", kResumeAt,
+         [](int, uint64_t from) { return ClosedUntotalledPiece(from, 1000, 0); }, 2, kResumeAt, 1},
+        {"fresh, a cut piece without a total, then one that closes before its first byte", 0,
+         cutThen(ClosedUntotalledPiece(50, 100, 0)), 2, 50, 2},
+        {"fresh, a cut piece without a total, then one with Content-Length 0", 0,
+         cutThen(UntotalledPiece(50, 100, 0)), 2, 50, 2},
         {"pieces without a total, then 416 for another size", kResumeAt,
          untotalled(NothingFrom("bytes */" + std::to_string(kSize + 5))), 2, kSize, 6},
         {"pieces without a total, then an error", kResumeAt, untotalled(FakeResponse::Error(503)),
@@ -373,6 +404,54 @@ TEST_F(RangeDownload, AFileReachedThroughALinkIsCompletedWhereItLiesAndTheLinkSt
                                 std::filesystem::directory_iterator()),
                   1)
             << "no temporary beside the file";
+    }
+}
+
+TEST_F(RangeDownload, AFileMadeThroughADanglingLinkIsMadeWhereItPointsAndTheLinkStays) {
+    // The name in the folder is a link whose file is still to be made. The
+    // first answer is a piece, the next the whole file, which replaces it:
+    // the replacement must take the place of the file the link leads to.
+    const Answer pieceThenWhole = [](int number, uint64_t) {
+        if (number == 1) return Piece(0, 1000, kSize, 1000);
+        auto whole = FakeResponse::Generated(kSize);
+        whole.ignoreRange = true;
+        return whole;
+    };
+    const std::string real = dir.File("real");
+    std::filesystem::create_directory(real);
+    const std::string linked = real + "/clip.mp4";
+    const struct {
+        const char* name;
+        std::vector<std::pair<std::string, std::string>> links;  // (link, its target)
+    } cases[] = {
+        {"an absolute target", {{path, linked}}},
+        {"a relative target", {{path, "real/clip.mp4"}}},
+        // The second target is relative to the folder of its own link.
+        {"a chain of links", {{path, "real/next"}, {real + "/next", "clip.mp4"}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        net.ClearRequests();
+        Route(pieceThenWhole);
+        for (const auto& link : c.links) std::filesystem::create_symlink(link.second, link.first);
+        Hook hook;
+
+        EXPECT_EQ(Run(hook), 0);
+
+        for (const auto& link : c.links) {
+            std::error_code noLink;
+            EXPECT_EQ(std::filesystem::read_symlink(link.first, noLink), link.second)
+                << link.first << " is no longer the link";
+        }
+        EXPECT_TRUE(ReadAll(linked) == GeneratedBody(0, kSize)) << ReadAll(linked).size();
+        EXPECT_EQ(net.HttpRequests().size(), 2u) << "a piece, then the whole file";
+        EXPECT_EQ(FolderEntries().size(), 2u) << "the link and the folder, nothing else";
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(real),
+                                std::filesystem::directory_iterator()),
+                  static_cast<long>(c.links.size()))
+            << "the file and the links in its folder, no temporary";
+        for (const auto& link : c.links) std::filesystem::remove(link.first);
+        std::filesystem::remove(linked);
     }
 }
 

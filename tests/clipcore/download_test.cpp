@@ -2,9 +2,12 @@
 // and what the result says, for good answers and for every kind of bad one.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <iostream>
+#include <sstream>
 #include <thread>
 
 #include "clipcore/vaza_curl.h"
@@ -22,6 +25,50 @@ const char* const kHost = "media.video.test";
 const uint64_t kSize = 300000;
 
 std::string Url(const std::string& path) { return std::string("http://") + kHost + path; }
+
+// `text` as Basic authentication sends it.
+std::string Base64(const std::string& text) {
+    static const char kAlphabet[] =
+        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string out;
+    for (size_t i = 0; i < text.size(); i += 3) {
+        uint32_t group = static_cast<unsigned char>(text[i]) << 16;
+        if (i + 1 < text.size()) group |= static_cast<unsigned char>(text[i + 1]) << 8;
+        if (i + 2 < text.size()) group |= static_cast<unsigned char>(text[i + 2]);
+        for (size_t k = 0; k < 4; ++k)
+            out += i + k <= text.size() ? kAlphabet[(group >> (18 - 6 * k)) & 63] : '=';
+    }
+    return out;
+}
+
+// `text` with every byte but letters, digits and "-._~" written as %XX.
+std::string PercentEncoded(const std::string& text) {
+    std::string out;
+    for (const char c : text) {
+        if (std::isalnum(static_cast<unsigned char>(c)) || std::strchr("-._~", c) != nullptr) {
+            out += c;
+        } else {
+            char escape[4];
+            std::snprintf(escape, sizeof escape, "%%%02X", static_cast<unsigned char>(c));
+            out += escape;
+        }
+    }
+    return out;
+}
+
+// Every form in which a proxy password could show in the trace: as it is,
+// percent-encoded, and within the base64 of the credentials. The trace puts
+// a prefix before each line, so a password that holds a line end could only
+// show piecewise.
+void ExpectNoPasswordIn(const std::string& trace, const std::string& user,
+                        const std::string& password) {
+    std::istringstream pieces(password);
+    for (std::string piece; std::getline(pieces, piece);)
+        EXPECT_EQ(trace.find(piece), std::string::npos) << piece << " in\n" << trace;
+    EXPECT_EQ(trace.find(PercentEncoded(password)), std::string::npos) << trace;
+    const std::string encoded = Base64(user + ":" + password);
+    EXPECT_EQ(trace.find(encoded.substr(0, encoded.find('='))), std::string::npos) << trace;
+}
 
 // Until an answer is accepted the hook hears of the bytes already on disk and
 // no size; from then on every call carries the size. Checks that shape and
@@ -46,6 +93,20 @@ class Download : public transfertest::NetTest {
     void SetUp() override {
         net.Serve(kHost, "/clip.mp4", FakeResponse::Generated(kSize));
         path = dir.File("clip.mp4");
+    }
+
+    // Downloads a loopback address with no proxy of the download's own while
+    // the environment's http_proxy is `variable`; the trace goes to `trace`.
+    int RunWithEnvironmentProxy(const std::string& variable, std::string* trace) {
+        ::setenv("http_proxy", variable.c_str(), 1);
+        ::unsetenv("no_proxy");
+        ::unsetenv("NO_PROXY");
+        testing::internal::CaptureStderr();
+        const int result = VazaCurl::DownloadVideo(net.DirectUrl("/clip.mp4").c_str(), path.c_str(),
+                                                   0, nullptr, nullptr, nullptr);
+        *trace = testing::internal::GetCapturedStderr();
+        ::unsetenv("http_proxy");
+        return result;
     }
 
     int Run(const std::string& urlPath, int resume) {
@@ -386,7 +447,9 @@ TEST_F(Download, AFullDiskFailsTheDownloadWhereverTheWriteFails) {
 }
 
 TEST_F(Download, AFileThatCannotBeOpenedFailsWith4BeforeAnyRequest) {
-    const std::string cases[] = {dir.File("missing-folder/clip.mp4"), dir.File("")};
+    std::filesystem::create_symlink("circle", dir.File("circle"));
+    const std::string cases[] = {dir.File("missing-folder/clip.mp4"), dir.File(""),
+                                 dir.File("circle")};
     for (const auto& target : cases) {
         EXPECT_EQ(VazaCurl::DownloadVideo(Url("/clip.mp4").c_str(), target.c_str(), 1, proxy, &hook,
                                           Hook::Callback),
@@ -473,6 +536,77 @@ TEST_F(Download, TheTraceHidesCredentialsWhereTheyStandAndNothingElse) {
     const char* const hidden[] = {"***", "dTpw", "dzpx", "'u'", "'w'", "w:q@", "u:p"};
     for (const char* text : hidden) EXPECT_EQ(trace.find(text), std::string::npos) << text;
     if (HasFailure()) std::cerr << trace;
+}
+
+TEST_F(Download, TheTraceHidesThePasswordOfTheEnvironmentsProxyInEveryForm) {
+    // libcurl quotes the variable as it is in its trace, where an address's
+    // end (a quote) or its scheme may be missing; these forms it takes.
+    net.Serve("127.0.0.1", "/clip.mp4", FakeResponse::Generated(kSize));
+    const std::string at = "@127.0.0.1:" + std::to_string(net.Port());
+    const struct {
+        const char* name;
+        const char* scheme;
+        const char* written;  // the password as the variable writes it
+        const char* password;
+    } cases[] = {
+        {"without a scheme", "", "password", "password"},
+        {"with a scheme", "http://", "password", "password"},
+        {"with a scheme in capitals", "HTTP://", "password", "password"},
+        {"a quote in the password", "http://", "Q'uote7731", "Q'uote7731"},
+        {"a quote in the password, without a scheme", "", "Q'uote7731", "Q'uote7731"},
+        {"an encoded @ in the password", "http://", "p%40ss7731", "p@ss7731"},
+        {"an encoded blank in the password", "", "two%20words", "two words"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        net.RequireProxyAuth("user", c.password);
+        net.ClearRequests();
+        std::string trace;
+
+        EXPECT_EQ(RunWithEnvironmentProxy(c.scheme + std::string("user:") + c.written + at, &trace),
+                  0);
+
+        ASSERT_EQ(net.HttpRequests().size(), 1u);
+        EXPECT_EQ(net.HttpRequests()[0].via, testsupport::Via::kAbsoluteUri);
+        EXPECT_EQ(net.HttpRequests()[0].proxyCredentials, "user:" + std::string(c.password));
+        ExpectNoPasswordIn(trace, "user", c.password);
+        const std::string hidden = std::string("* Uses proxy env variable http_proxy == '") +
+                                   c.scheme + "[hidden]" + at + "'\n";
+        EXPECT_NE(trace.find(hidden), std::string::npos) << trace;
+    }
+}
+
+TEST_F(Download, TheTraceHidesThePasswordOfAProxyThatLibcurlRefuses) {
+    // libcurl names such a variable in its complaint, quoted as it is.
+    const std::string at = "@127.0.0.1:" + std::to_string(net.Port());
+    const char* const kSyntax = "* Unsupported proxy syntax in '";
+    const struct {
+        const char* name;
+        const char* scheme;
+        const char* password;
+        const char* complaint;  // up to the quoted variable
+    } cases[] = {
+        {"a blank in the password", "http://", "two words", kSyntax},
+        {"an @ in the password", "http://", "p@ss7731", kSyntax},
+        {"a line end in the password", "http://", "Line7731\nEnd7731", kSyntax},
+        {"characters that end an address", "", "a'b\"c<d>e#f?g7731", kSyntax},
+        {"a scheme libcurl does not know", "socks9://", "secret7731",
+         "* Unsupported proxy scheme for '"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        net.ClearRequests();
+        std::string trace;
+
+        EXPECT_EQ(
+            RunWithEnvironmentProxy(c.scheme + std::string("user:") + c.password + at, &trace), 2);
+
+        EXPECT_TRUE(net.Requests().empty()) << "nothing sent";
+        ExpectNoPasswordIn(trace, "user", c.password);
+        EXPECT_NE(trace.find(c.complaint + std::string(c.scheme) + "[hidden]" + at + "'\n"),
+                  std::string::npos)
+            << trace;
+    }
 }
 
 TEST_F(Download, EightDownloadsAtOnceEachGetTheirOwnFile) {
