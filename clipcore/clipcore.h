@@ -102,11 +102,12 @@ typedef ClipcoreUrl* (*GetVideoUrlFunc)(void* service, const char* pageUrl, cons
                                         ProgressCallback progress);
 
 /* DownloadVideo downloads mediaUrl into the file filePath on the calling
- * thread; service and pageUrl are not used. It follows redirects, sends a
- * browser's User-Agent and sets no limit on the whole transfer; proxy as at
- * ProxyData. With resume 1 and the file present it asks for the bytes from
- * the file's size on and appends them; any other resume value empties an
- * existing file first.
+ * thread; service is not used, and pageUrl picks the site's download, which
+ * is this one for every site. It follows redirects, sends a browser's
+ * User-Agent and sets no limit on the whole transfer; proxy as at ProxyData.
+ * With resume 1 and the file present it asks for the bytes from the file's
+ * size on and appends them; any other resume value empties an existing file
+ * first.
  *
  * The file. The download holds an exclusive lock (flock) on it from before
  * anything may change it until it ends, its replacement included: another

@@ -24,15 +24,6 @@ std::string ResolvedPath(const char* path) {
     return result;
 }
 
-// A download that replaced the file renames a new one over it: a lock taken
-// on the old one, opened just before, holds nothing.
-bool StillNamed(int fd, const std::string& path) {
-    struct stat opened;
-    struct stat named;
-    return ::fstat(fd, &opened) == 0 && ::stat(path.c_str(), &named) == 0 &&
-           opened.st_dev == named.st_dev && opened.st_ino == named.st_ino;
-}
-
 }  // namespace
 
 TargetOpening OpenDownloadTarget(const char* path, int resume, DownloadTarget* target) {
@@ -52,6 +43,8 @@ TargetOpening OpenDownloadTarget(const char* path, int resume, DownloadTarget* t
             std::fclose(stream);
             return TargetOpening::kBusy;
         }
+        // A download that replaced the file renamed a new one over it: the
+        // lock on the old one, opened just before, holds nothing.
         if (!StillNamed(fd, resolved)) {
             std::fclose(stream);
             continue;

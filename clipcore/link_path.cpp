@@ -23,3 +23,10 @@ std::string FollowSymlinks(const std::string& path) {
     }
     return std::string();
 }
+
+bool StillNamed(int fd, const std::string& path) {
+    struct stat opened;
+    struct stat named;
+    return ::fstat(fd, &opened) == 0 && ::stat(path.c_str(), &named) == 0 &&
+           opened.st_dev == named.st_dev && opened.st_ino == named.st_ino;
+}

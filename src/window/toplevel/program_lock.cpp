@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "clipcore/link_path.h"
 #include "src/foundation/file_util.h"
 
 namespace {
@@ -55,15 +56,6 @@ class FolderTurn {
     int fd_;
 };
 
-// The lock holds only while its file is the one the path names: a file that
-// was set aside after it was opened locks nothing for later starts.
-bool StillNamed(int fd, const std::string& path) {
-    struct stat opened;
-    struct stat named;
-    return ::fstat(fd, &opened) == 0 && ::stat(path.c_str(), &named) == 0 &&
-           opened.st_dev == named.st_dev && opened.st_ino == named.st_ino;
-}
-
 }  // namespace
 
 ProgramLock::ProgramLock(const std::string& path) : path_(path) { state_ = Take(); }
@@ -90,6 +82,8 @@ ProgramLock::State ProgramLock::Take() {
             why_ = Explained("no lock on " + path_, error);
             return State::kUnavailable;
         }
+        // A file that another start set aside after this one opened it locks
+        // nothing for later starts: open the path again.
         if (StillNamed(fd, path_)) {
             fd_ = fd;
             return State::kHeld;

@@ -26,7 +26,9 @@ target_include_directories(clipapp_windows PUBLIC ${PROJECT_SOURCE_DIR})
 # the way to the web browser, which the main frame's menus open.
 target_link_libraries(clipapp_windows PUBLIC clipapp_dialogs clipapp_jobs clipapp_controls
                       clipapp_foundation wx_all)
-target_link_libraries(clipapp_windows PRIVATE PkgConfig::GTK3)
+# GTK for ending a message box; the path helpers shared with the library for
+# the one-copy lock.
+target_link_libraries(clipapp_windows PRIVATE PkgConfig::GTK3 clipcore_paths)
 
 add_executable(clipapp ${CMAKE_CURRENT_LIST_DIR}/main.cpp)
 # The shared clipcore comes through clipapp_jobs and is found through $ORIGIN.
