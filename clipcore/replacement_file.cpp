@@ -1,6 +1,5 @@
 #include "clipcore/replacement_file.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -9,17 +8,11 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <ctime>
 #include <utility>
 
+#include "clipcore/stale_temporaries.h"
+
 namespace {
-
-// mkostemp's XXXXXX.
-constexpr size_t kUniquePartLength = 6;
-
-// A temporary file younger than this may belong to a download that has
-// created it and not yet taken its lock.
-constexpr time_t kStaleAfterSeconds = 10;
 
 struct TargetPaths {
     std::string folder;  // with its closing slash; empty for the current folder
@@ -43,16 +36,6 @@ std::string NameHash(const std::string& name) {
     char text[17];
     std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(hash));
     return text;
-}
-
-bool IsUniquePart(const std::string& text) {
-    if (text.size() != kUniquePartLength) return false;
-    for (const char c : text) {
-        const bool alphanumeric =
-            (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
-        if (!alphanumeric) return false;
-    }
-    return true;
 }
 
 int SyncToDisk(int fd) { return ::fsync(fd); }
@@ -97,30 +80,7 @@ std::unique_ptr<ReplacementFile> ReplacementFile::Create(const std::string& targ
 }
 
 void ReplacementFile::RemoveStaleTemporaries(const std::string& target) {
-    const TargetPaths paths = SplitTarget(target);
-    const std::string prefix = SplitTarget(TemporaryPrefix(target)).name;
-    DIR* dir = ::opendir(paths.folder.empty() ? "." : paths.folder.c_str());
-    if (dir == nullptr) return;
-    while (const dirent* entry = ::readdir(dir)) {
-        const std::string name = entry->d_name;
-        if (name.compare(0, prefix.size(), prefix) != 0 ||
-            !IsUniquePart(name.substr(prefix.size())))
-            continue;
-        const std::string stale = paths.folder + name;
-        const int fd = ::open(stale.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-        if (fd < 0) continue;
-        struct stat opened;
-        struct stat named;
-        // A lock that can be had means that no living download writes it;
-        // and the name must still be the file that was looked at.
-        if (::fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode) &&
-            opened.st_mtime <= ::time(nullptr) - kStaleAfterSeconds &&
-            ::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::lstat(stale.c_str(), &named) == 0 &&
-            named.st_ino == opened.st_ino && named.st_dev == opened.st_dev)
-            ::unlink(stale.c_str());
-        ::close(fd);
-    }
-    ::closedir(dir);
+    ::RemoveStaleTemporaries(SplitTarget(target).folder, SplitTarget(TemporaryPrefix(target)).name);
 }
 
 ReplacementFile::ReplacementFile(std::string target, std::string temporary, FILE* stream,

@@ -12,11 +12,11 @@
 
 #include <algorithm>
 #include <atomic>
-#include <ctime>
 #include <mutex>
 #include <string>
 
 #include "clipcore/link_path.h"
+#include "clipcore/stale_temporaries.h"
 #include "src/foundation/app_util.h"
 
 namespace {
@@ -214,7 +214,6 @@ void FileUtil::WriteToLogFile(wxString message) {
 namespace {
 
 const char kSavingMark[] = ".saving-";
-constexpr size_t kUniquePartLength = 6;  // mkostemp's XXXXXX
 
 struct SavePaths {
     std::string folder;  // with its closing slash
@@ -227,10 +226,6 @@ bool SplitTarget(const std::string& target, SavePaths* paths) {
     paths->base = slash == std::string::npos ? target : target.substr(slash + 1);
     return !paths->base.empty();
 }
-
-// A temporary file younger than this may belong to a save that has created
-// it and not yet taken its lock.
-constexpr time_t kStaleAfterSeconds = 10;
 
 // A new temporary file for a save of `paths`, locked; -1 when none can be
 // made. An opening of the store elsewhere may sweep the file away in the
@@ -252,16 +247,6 @@ int CreateLockedTemporary(const SavePaths& paths, std::string* temp) {
         ::close(fd);
     }
     return -1;
-}
-
-bool IsUniquePart(const std::string& text) {
-    if (text.size() != kUniquePartLength) return false;
-    for (char c : text) {
-        const bool alphanumeric =
-            (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
-        if (!alphanumeric) return false;
-    }
-    return true;
 }
 
 }  // namespace
@@ -304,33 +289,8 @@ namespace {
 
 void RemoveStaleTemporariesBeside(const std::string& targetName) {
     SavePaths paths;
-    if (!SplitTarget(targetName, &paths)) return;
-    const std::string prefix = "." + paths.base + kSavingMark;
-    DIR* dir = ::opendir(paths.folder.c_str());
-    if (dir == nullptr) return;
-    while (const dirent* entry = ::readdir(dir)) {
-        const std::string name = entry->d_name;
-        if (name.compare(0, prefix.size(), prefix) != 0 ||
-            !IsUniquePart(name.substr(prefix.size()))) {
-            continue;
-        }
-        const std::string stale = paths.folder + name;
-        const int fd = ::open(stale.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-        if (fd < 0) continue;
-        struct stat st;
-        struct stat named;
-        // A lock that can be had means that no living save writes the file,
-        // unless the save has only just created it and not locked it yet;
-        // and the name must still be the file that was looked at.
-        if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
-            st.st_mtime <= ::time(nullptr) - kStaleAfterSeconds &&
-            ::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::lstat(stale.c_str(), &named) == 0 &&
-            named.st_ino == st.st_ino && named.st_dev == st.st_dev) {
-            ::unlink(stale.c_str());
-        }
-        ::close(fd);
-    }
-    ::closedir(dir);
+    if (SplitTarget(targetName, &paths))
+        RemoveStaleTemporaries(paths.folder, "." + paths.base + kSavingMark);
 }
 
 }  // namespace
