@@ -47,8 +47,10 @@ void EndOnSignal(int) {
     if (MainFrameZARODIVORUZAZ* frame = FindMainFrame()) frame->CloseWithoutAsking();
 }
 
-void BringMainFrameToFront() {
-    if (MainFrameZARODIVORUZAZ* frame = FindMainFrame()) frame->BringToFront();
+// False while the program ends: its window is closing or gone.
+bool BringMainFrameToFront() {
+    MainFrameZARODIVORUZAZ* frame = FindMainFrame();
+    return frame != nullptr && frame->BringToFront();
 }
 
 }  // namespace
@@ -152,12 +154,14 @@ bool MainApp::OnInit() {
     // Before any store is opened: a second copy must neither read nor write
     // the configuration, the previews or the task files of the first.
     instance = std::make_unique<SingleInstance>(kAppSupportDir);
+    // A copy that is closing shows nothing; this start runs once it has
+    // ended.
+    if (!instance->IsOnlyCopy() && !instance->AskRunningCopyToShow() && !instance->IsOnlyCopy()) {
+        wxMessageBox(GetProductAlias() + " is already running.", GetDialogTitle(),
+                     wxOK | wxICON_INFORMATION);
+    }
     if (!instance->IsOnlyCopy()) {
         anotherCopyRuns = true;
-        if (!instance->AskRunningCopyToShow()) {
-            wxMessageBox(GetProductAlias() + " is already running.", GetDialogTitle(),
-                         wxOK | wxICON_INFORMATION);
-        }
         return true;
     }
     instance->ListenForShowRequests(BringMainFrameToFront);

@@ -279,12 +279,14 @@ void MainFrameZARODIVORUZAZ::CloseWithoutAsking() {
 
 void MainFrameZARODIVORUZAZ::OnUnwindStep(wxTimerEvent&) { CloseWithoutAsking(); }
 
-void MainFrameZARODIVORUZAZ::BringToFront() {
+bool MainFrameZARODIVORUZAZ::BringToFront() {
+    if (closing || IsBeingDeleted()) return false;
     Show(true);
     Iconize(false);
     Raise();
     wxDialog* dialog = openDialogs->Innermost();
     if (dialog != nullptr && dialog->IsShown()) dialog->Raise();
+    return true;
 }
 
 void MainFrameZARODIVORUZAZ::OnDisableControl(wxCommandEvent&) {}

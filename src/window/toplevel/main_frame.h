@@ -87,8 +87,9 @@ class MainFrameZARODIVORUZAZ : public MainFramePdf {
     // the innermost; the frame closes once their loops have returned.
     void CloseWithoutAsking();
     // For a later start of the program: shows the frame, de-iconised and
-    // raised, with its open modal dialog, if any, above it.
-    void BringToFront();
+    // raised, with its open modal dialog, if any, above it. False, showing
+    // nothing, once the frame is closing.
+    bool BringToFront();
 
     // Fills the task window with the saved tasks, in stored order.
     void InitGridInfo(SelectWindowDOWNLOAD* window);

@@ -25,6 +25,28 @@ std::string Explained(const std::string& what, int error) {
     return what + ": " + std::strerror(error);
 }
 
+// Whether an error of open() says that what stands at the path cannot be
+// the lock file: no file this user may open. The others (no descriptor free
+// in the process or the system, no memory, an interrupted call, a file
+// system that is read-only) say nothing about what stands there, and
+// setting it aside could move a running copy's lock file.
+bool IsFaultOfThePath(int error) {
+    switch (error) {
+        case EACCES:
+        case EPERM:
+        case ELOOP:
+        case EISDIR:
+        case ENXIO:
+        case ENODEV:
+        case ENOTDIR:
+        case ETXTBSY:
+        case EOVERFLOW:
+            return true;
+        default:
+            return false;
+    }
+}
+
 std::string FolderOf(const std::string& path) {
     const std::string::size_type slash = path.rfind('/');
     if (slash == std::string::npos) return ".";
@@ -64,15 +86,21 @@ ProgramLock::~ProgramLock() {
     if (fd_ >= 0) ::close(fd_);
 }
 
+bool ProgramLock::TryAgain() {
+    if (state_ == State::kElsewhere && Take() == State::kHeld) state_ = State::kHeld;
+    return state_ == State::kHeld;
+}
+
 ProgramLock::State ProgramLock::Take() {
     if (path_.empty()) {
         why_ = "no per-user folder";
         return State::kUnavailable;
     }
     for (int attempt = 0; attempt < kAttempts; ++attempt) {
-        const int fd = OpenLockFile();
+        bool pathAtFault = false;
+        const int fd = OpenLockFile(&pathAtFault);
         if (fd < 0) {
-            if (!MendPath()) return State::kUnavailable;
+            if (!pathAtFault || !MendPath()) return State::kUnavailable;
             continue;
         }
         if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
@@ -94,7 +122,8 @@ ProgramLock::State ProgramLock::Take() {
     return State::kUnavailable;
 }
 
-int ProgramLock::OpenLockFile() {
+int ProgramLock::OpenLockFile(bool* pathAtFault) {
+    *pathAtFault = true;
     struct stat st;
     // Not even opened unless it is a file: opening a device may act on it.
     if (::stat(path_.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
@@ -106,7 +135,9 @@ int ProgramLock::OpenLockFile() {
     const int fd =
         ::open(path_.c_str(), O_RDWR | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0600);
     if (fd < 0) {
-        why_ = Explained(path_, errno);
+        const int error = errno;
+        *pathAtFault = IsFaultOfThePath(error);
+        why_ = Explained(path_, error);
         return -1;
     }
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
@@ -120,11 +151,13 @@ int ProgramLock::OpenLockFile() {
 bool ProgramLock::MendPath() {
     FolderTurn turn(FolderOf(path_));
     // Another start may have mended it while this one waited for its turn.
-    const int fd = OpenLockFile();
+    bool pathAtFault = false;
+    const int fd = OpenLockFile(&pathAtFault);
     if (fd >= 0) {
         ::close(fd);
         return true;
     }
+    if (!pathAtFault) return false;
     struct stat st;
     // Nothing stands there: the file cannot be made (a folder that cannot be
     // written, say), and why_ says so.

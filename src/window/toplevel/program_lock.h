@@ -18,7 +18,9 @@ class ProgramLock {
     // Takes the lock on the file at `path`, made when missing (mode 0600).
     // What stands there and cannot be opened as a file (a folder, a named
     // pipe, a file this user may not open, a loop of links) is set aside as
-    // "<path>.damaged-<date-time>" and the file made anew.
+    // "<path>.damaged-<date-time>" and the file made anew. An error that
+    // says nothing about the path (no free descriptor, say) touches nothing
+    // and leaves the lock unavailable.
     explicit ProgramLock(const std::string& path);
     // Gives the lock up.
     ~ProgramLock();
@@ -26,13 +28,18 @@ class ProgramLock {
     ProgramLock& operator=(const ProgramLock&) = delete;
 
     State state() const { return state_; }
+    // While another process holds the lock: tries to take it again, as that
+    // process may have ended meanwhile. True once this process holds it.
+    bool TryAgain();
     // For kUnavailable: what kept the lock from being taken, for the log.
     const std::string& Why() const { return why_; }
 
   private:
     State Take();
     // Opens the file, or -1 with why_ set; only a regular file will do.
-    int OpenLockFile();
+    // `pathAtFault` tells whether the failure is one of what stands at the
+    // path, which setting it aside may mend.
+    int OpenLockFile(bool* pathAtFault);
     // Sets aside what stands at the path unless another start has mended it
     // meanwhile. False when nothing could be done about it.
     bool MendPath();

@@ -1,16 +1,20 @@
 #include "src/window/toplevel/show_request_channel.h"
 
+#include <fcntl.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/un.h>
 #include <unistd.h>
 #include <wx/socket.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <thread>
+
+#include "src/foundation/file_util.h"
+#include "src/window/toplevel/socket_address.h"
 
 namespace {
 
@@ -21,30 +25,39 @@ constexpr std::size_t kAnswerLength = sizeof(kAnswer) - 1;
 
 enum { kServerEventId = 1, kPeerEventId };
 
-}  // namespace
+wxString FileName(const std::string& path) { return wxString(path.c_str(), *wxConvFileName); }
 
-bool IsUsableSocketPath(const wxString& path) {
-    const std::size_t bytes = std::strlen(path.fn_str());
-    return bytes > 0 && bytes < sizeof(sockaddr_un::sun_path);
+// Whether the peer runs as this user. The socket file is the user's alone,
+// but only from a moment after it is made, and the per-user folder may be
+// open to others.
+bool RunsAsThisUser(wxSocketBase* peer) {
+    ucred peerCredentials{};
+    socklen_t size = sizeof peerCredentials;
+    return ::getsockopt(peer->GetSocket(), SOL_SOCKET, SO_PEERCRED, &peerCredentials, &size) == 0 &&
+           peerCredentials.uid == ::geteuid();
 }
 
-ShowRequestListener::ShowRequestListener(const wxString& socketPath,
-                                         std::function<void()> onRequest)
-    : path(socketPath), onRequest(std::move(onRequest)) {
-    if (!IsUsableSocketPath(path)) return;
-    // A copy that was killed leaves its socket file behind, and binding to an
-    // existing file fails.
-    unlink(path.fn_str());
-    wxUNIXaddress address;
-    address.Filename(path);
-    server = new wxSocketServer(address, wxSOCKET_NOWAIT);
+}  // namespace
+
+ShowRequestListener::ShowRequestListener(const std::string& folder, const std::string& name,
+                                         std::function<bool()> onRequest)
+    : address(std::make_unique<SocketAddress>(folder, name)), onRequest(std::move(onRequest)) {
+    if (!address->ok()) {
+        why = address->Why();
+        return;
+    }
+    if (!ClearPath()) return;
+    wxUNIXaddress where;
+    where.Filename(FileName(address->text()));
+    server = new wxSocketServer(where, wxSOCKET_NOWAIT);
     if (!server->IsOk()) {
+        // The toolkit keeps no reason; errno is still the one of its bind.
+        why = address->path() + ": " + std::strerror(errno);
         server->Destroy();
         server = nullptr;
         return;
     }
-    // Another user may ask no window of this one to the front.
-    chmod(path.fn_str(), S_IRUSR | S_IWUSR);
+    ::fchmodat(address->folder(), name.c_str(), S_IRUSR | S_IWUSR, 0);
     Bind(wxEVT_SOCKET, &ShowRequestListener::OnServerEvent, this, kServerEventId);
     Bind(wxEVT_SOCKET, &ShowRequestListener::OnPeerEvent, this, kPeerEventId);
     server->SetEventHandler(*this, kServerEventId);
@@ -57,13 +70,38 @@ ShowRequestListener::~ShowRequestListener() {
     if (server == nullptr) return;
     server->Notify(false);
     server->Destroy();
-    unlink(path.fn_str());
+    ::unlinkat(address->folder(), address->name().c_str(), 0);
+}
+
+bool ShowRequestListener::ClearPath() {
+    struct stat st;
+    if (::fstatat(address->folder(), address->name().c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+        return true;  // nothing there, or binding says why
+    // A copy that was killed leaves its socket file behind, and binding to an
+    // existing file fails.
+    if (S_ISSOCK(st.st_mode)) {
+        ::unlinkat(address->folder(), address->name().c_str(), 0);
+        return true;
+    }
+    // Anything else there (a folder, a file, a link) would keep this copy
+    // from ever listening. It may hold something of the user's: kept aside.
+    const wxString kept = FileUtil::SetAsideDamaged(FileName(address->path()));
+    if (kept.empty()) {
+        why = address->path() + " is no socket and cannot be set aside";
+        return false;
+    }
+    FileUtil::WriteToLogFile("Damaged socket file kept as " + kept + "\n");
+    return true;
 }
 
 void ShowRequestListener::OnServerEvent(wxSocketEvent&) {
     // Every waiting connection, without blocking: the main thread must not
     // wait for a peer.
     while (wxSocketBase* peer = server->Accept(false)) {
+        if (!RunsAsThisUser(peer)) {
+            peer->Destroy();
+            continue;
+        }
         peers[peer];
         peer->SetFlags(wxSOCKET_NOWAIT);
         peer->SetEventHandler(*this, kPeerEventId);
@@ -86,10 +124,9 @@ void ShowRequestListener::OnPeerEvent(wxSocketEvent& event) {
     got.append(bytes, peer->LastReadCount());
     if (got.size() < kRequestLength) return;
     const bool asked = got.compare(0, kRequestLength, kRequest) == 0;
-    if (asked) {
-        onRequest();
-        peer->Write(kAnswer, kAnswerLength);
-    }
+    // No answer when no window was shown: the later start then waits for
+    // this copy to end instead of ending itself.
+    if (asked && onRequest()) peer->Write(kAnswer, kAnswerLength);
     DropPeer(peer);
 }
 
@@ -103,45 +140,64 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// Milliseconds left until `deadline`, 0 once it has passed.
-int MsLeft(Clock::time_point deadline) {
-    const auto left =
-        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-    return left > 0 ? static_cast<int>(left) : 0;
-}
+// How long a request waits at most before it looks again: at the caller,
+// whether it gives up, and at a socket that nobody listened on.
+constexpr auto kStep = std::chrono::milliseconds(50);
 
-// Waits until `fd` is ready for `events` or the deadline has passed.
-bool WaitFor(int fd, short events, Clock::time_point deadline) {
+// The deadline of a request and whether its caller gives up before.
+class RequestTime {
+  public:
+    RequestTime(int timeoutMs, const std::function<bool()>& giveUp)
+        : deadline_(Clock::now() + std::chrono::milliseconds(timeoutMs)), giveUp_(giveUp) {}
+
+    // Milliseconds to wait until the next look, 0 once the deadline has
+    // passed.
+    int NextWaitMs() const {
+        const auto left = deadline_ - Clock::now();
+        if (left <= Clock::duration::zero()) return 0;
+        const auto wait = std::min<Clock::duration>(left, kStep);
+        return static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(wait).count());
+    }
+    // The deadline has passed, or the caller gives up.
+    bool Over() const { return Clock::now() >= deadline_ || (giveUp_ && giveUp_()); }
+
+  private:
+    Clock::time_point deadline_;
+    const std::function<bool()>& giveUp_;
+};
+
+// Waits until `fd` is ready for `events`; false once the time is over.
+bool WaitFor(int fd, short events, const RequestTime& time) {
     for (;;) {
         pollfd watched{fd, events, 0};
-        const int ready = ::poll(&watched, 1, MsLeft(deadline));
+        const int ready = ::poll(&watched, 1, time.NextWaitMs());
         if (ready > 0) return true;
-        if (ready == 0 || errno != EINTR) return false;
+        if (ready < 0 && errno != EINTR) return false;
+        if (time.Over()) return false;
     }
 }
 
-// A socket connected to `address`; -1 once the deadline has passed with
-// nobody accepting. A copy that has just taken the lock binds its socket a
-// moment later, and a full queue of waiting connections empties.
-int ConnectBefore(const sockaddr_un& address, Clock::time_point deadline) {
-    constexpr auto kRetry = std::chrono::milliseconds(50);
+// A socket connected to `address`; -1 once the time is over with nobody
+// accepting. A copy that has just taken the lock binds its socket a moment
+// later, and a full queue of waiting connections empties.
+int ConnectBefore(const SocketAddress& address, const RequestTime& time) {
     for (;;) {
         const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
         if (fd < 0) return -1;
-        if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0)
-            return fd;
+        if (::connect(fd, address.get(), address.size()) == 0) return fd;
         const int error = errno;
         ::close(fd);
         const bool mayComeUp = error == ENOENT || error == ECONNREFUSED || error == EAGAIN;
-        if (!mayComeUp || Clock::now() + kRetry >= deadline) return -1;
-        std::this_thread::sleep_for(kRetry);
+        if (!mayComeUp) return -1;
+        std::this_thread::sleep_for(std::chrono::milliseconds(time.NextWaitMs()));
+        if (time.Over()) return -1;
     }
 }
 
-// Sends all of `data`; false when the peer is gone or the deadline passed.
-bool SendBefore(int fd, const char* data, std::size_t length, Clock::time_point deadline) {
+// Sends all of `data`; false when the peer is gone or the time is over.
+bool SendBefore(int fd, const char* data, std::size_t length, const RequestTime& time) {
     while (length > 0) {
-        if (!WaitFor(fd, POLLOUT, deadline)) return false;
+        if (!WaitFor(fd, POLLOUT, time)) return false;
         // MSG_NOSIGNAL: a peer that went away must not end this process.
         const ssize_t sent = ::send(fd, data, length, MSG_NOSIGNAL);
         if (sent < 0) {
@@ -154,10 +210,11 @@ bool SendBefore(int fd, const char* data, std::size_t length, Clock::time_point 
     return true;
 }
 
-// Reads exactly `length` bytes; false at the peer's end or the deadline.
-bool ReceiveBefore(int fd, char* data, std::size_t length, Clock::time_point deadline) {
+// Reads exactly `length` bytes; false at the peer's end or once the time is
+// over.
+bool ReceiveBefore(int fd, char* data, std::size_t length, const RequestTime& time) {
     while (length > 0) {
-        if (!WaitFor(fd, POLLIN, deadline)) return false;
+        if (!WaitFor(fd, POLLIN, time)) return false;
         const ssize_t got = ::recv(fd, data, length, 0);
         if (got < 0) {
             if (errno == EINTR || errno == EAGAIN) continue;
@@ -172,17 +229,16 @@ bool ReceiveBefore(int fd, char* data, std::size_t length, Clock::time_point dea
 
 }  // namespace
 
-bool SendShowRequest(const wxString& socketPath, int timeoutMs) {
-    if (!IsUsableSocketPath(socketPath)) return false;
-    const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    std::strcpy(address.sun_path, socketPath.fn_str());
-    const int fd = ConnectBefore(address, deadline);
+bool SendShowRequest(const std::string& folder, const std::string& name, int timeoutMs,
+                     const std::function<bool()>& giveUp) {
+    const RequestTime time(timeoutMs, giveUp);
+    const SocketAddress address(folder, name);
+    if (!address.ok()) return false;
+    const int fd = ConnectBefore(address, time);
     if (fd < 0) return false;
     char answer[kAnswerLength];
-    const bool answered = SendBefore(fd, kRequest, kRequestLength, deadline) &&
-                          ReceiveBefore(fd, answer, kAnswerLength, deadline) &&
+    const bool answered = SendBefore(fd, kRequest, kRequestLength, time) &&
+                          ReceiveBefore(fd, answer, kAnswerLength, time) &&
                           std::memcmp(answer, kAnswer, kAnswerLength) == 0;
     ::close(fd);
     return answered;

@@ -3,6 +3,9 @@
 #include <unistd.h>
 #include <wx/utils.h>
 
+#include <chrono>
+#include <thread>
+
 #include "src/foundation/file_util.h"
 #include "src/window/toplevel/program_lock.h"
 #include "src/window/toplevel/show_request_channel.h"
@@ -10,8 +13,9 @@
 namespace {
 
 // How long a later start waits, in all, for the running copy to take its
-// request and answer. A copy that is starting up or busy answers well
-// within it; one that is stopped or hung gets the message box instead.
+// request and answer, or to end. A copy that is starting up or busy answers
+// well within it, and one that is closing ends; one that is stopped or hung
+// gets the message box instead.
 constexpr int kAnswerTimeoutMs = 3000;
 
 wxString UserPart() {
@@ -40,12 +44,27 @@ SingleInstance::~SingleInstance() = default;
 
 bool SingleInstance::IsOnlyCopy() const { return lock->state() != ProgramLock::State::kElsewhere; }
 
-void SingleInstance::ListenForShowRequests(std::function<void()> show) {
+void SingleInstance::ListenForShowRequests(std::function<bool()> show) {
     if (lock->state() != ProgramLock::State::kHeld) return;
-    listener =
-        std::make_unique<ShowRequestListener>(folder + "/" + SocketFileName(), std::move(show));
+    listener = std::make_unique<ShowRequestListener>(
+        FileUtil::NativePath(folder), FileUtil::NativePath(SocketFileName()), std::move(show));
+    if (!listener->Why().empty()) {
+        FileUtil::WriteToLogFile("Later starts cannot reach this copy: " +
+                                 wxString(listener->Why().c_str(), *wxConvFileName) + "\n");
+    }
 }
 
-bool SingleInstance::AskRunningCopyToShow() const {
-    return SendShowRequest(folder + "/" + SocketFileName(), kAnswerTimeoutMs);
+bool SingleInstance::AskRunningCopyToShow() {
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(kAnswerTimeoutMs);
+    const auto lockFree = [this] { return lock->TryAgain(); };
+    if (SendShowRequest(FileUtil::NativePath(folder), FileUtil::NativePath(SocketFileName()),
+                        kAnswerTimeoutMs, lockFree)) {
+        return true;
+    }
+    // No answer: the running copy may be closing, or stopped or hung. Only
+    // its end, within the same time, lets this start run.
+    while (!lock->TryAgain() && Clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    return false;
 }

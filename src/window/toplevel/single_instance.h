@@ -26,12 +26,15 @@ class SingleInstance {
     // False when another copy of this user holds the lock.
     bool IsOnlyCopy() const;
     // When this copy holds the lock: `show` runs on the main thread, from the
-    // event loop, whenever a later start asks. Without the lock nothing
-    // listens, as the socket belongs to its holder.
-    void ListenForShowRequests(std::function<void()> show);
-    // Another copy holds the lock: asks it to show its main window. False
-    // when no answer came in time.
-    bool AskRunningCopyToShow() const;
+    // event loop, whenever a later start asks, and says whether it showed the
+    // window. Without the lock nothing listens, as the socket belongs to its
+    // holder. Where no socket can be made, the log says why.
+    void ListenForShowRequests(std::function<bool()> show);
+    // Another copy holds the lock: asks it to show its main window. True when
+    // it has. A copy that is closing shows nothing and ends a moment later:
+    // while this start waits, it tries the lock again, and once that copy has
+    // ended it holds the lock and IsOnlyCopy says so.
+    bool AskRunningCopyToShow();
 
     // The names in the per-user folder: "clipgrabber-<user>.lock" and
     // "clipgrabber-<user>.sock".

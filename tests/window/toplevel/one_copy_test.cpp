@@ -1,10 +1,12 @@
 // The pieces that keep one copy of the program running per user: the lock
 // that decides which copy runs, whatever a crash or anything else left at
-// its path, and a later start's request to the running copy, which never
-// waits longer than its deadline.
+// its path, and a later start's request to the running copy, which reaches
+// it at any length of the folder's path and never waits longer than its
+// deadline.
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -27,6 +29,7 @@
 #include "src/window/toplevel/program_lock.h"
 #include "src/window/toplevel/show_request_channel.h"
 #include "src/window/toplevel/single_instance.h"
+#include "src/window/toplevel/socket_address.h"
 
 namespace {
 
@@ -78,6 +81,53 @@ TEST_F(ProgramLockTest, OneHolderAtATimeAndTheLockEndsWithItsHolder) {
     }
     ProgramLock afterTheFirst(path);
     EXPECT_EQ(afterTheFirst.state(), State::kHeld);
+}
+
+TEST_F(ProgramLockTest, ALaterStartTakesTheLockOnceItsHolderHasEnded) {
+    auto running = std::make_unique<ProgramLock>(path);
+    ASSERT_EQ(running->state(), State::kHeld);
+    ProgramLock later(path);
+    ASSERT_EQ(later.state(), State::kElsewhere);
+    EXPECT_FALSE(later.TryAgain()) << "while the holder runs";
+    EXPECT_EQ(later.state(), State::kElsewhere);
+
+    running.reset();
+    EXPECT_TRUE(later.TryAgain());
+    EXPECT_EQ(later.state(), State::kHeld);
+    EXPECT_EQ(ProgramLock(path).state(), State::kElsewhere);
+}
+
+TEST_F(ProgramLockTest, AStartWithoutAFreeDescriptorLeavesTheRunningCopysLockAlone) {
+    // An error of open() that says nothing about the file: whatever stands at
+    // the path is the running copy's lock file, which must stay where it is.
+    ProgramLock running(path);
+    ASSERT_EQ(running.state(), State::kHeld);
+    struct stat before;
+    ASSERT_EQ(::stat(path.c_str(), &before), 0);
+
+    const pid_t start = ::fork();
+    ASSERT_GE(start, 0);
+    if (start == 0) {
+        // Every descriptor up to a low limit taken.
+        rlimit limit{};
+        ::getrlimit(RLIMIT_NOFILE, &limit);
+        limit.rlim_cur = 64;
+        ::setrlimit(RLIMIT_NOFILE, &limit);
+        while (::dup(0) >= 0) {
+        }
+        ProgramLock lock(path);
+        const bool saysWhy = lock.Why().find(std::strerror(EMFILE)) != std::string::npos;
+        ::_exit(lock.state() == State::kUnavailable && saysWhy ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(start, &status, 0), start);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "no lock, and the log to say why";
+
+    struct stat after;
+    ASSERT_EQ(::stat(path.c_str(), &after), 0) << "the lock file was moved";
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_TRUE(EntriesStartingWith(folder.path(), "clipgrabber-me.lock.damaged-").empty());
+    EXPECT_EQ(ProgramLock(path).state(), State::kElsewhere) << "a plain start finds the copy";
 }
 
 TEST_F(ProgramLockTest, AKilledHolderLeavesNothingThatKeepsTheNextOut) {
@@ -203,6 +253,47 @@ TEST_F(ProgramLockTest, WhereNoLockCanBeHadTheProgramStillRunsAndSaysWhy) {
     EXPECT_TRUE(instance.IsOnlyCopy());
 }
 
+// Folders whose paths, with a socket's name, fit a socket's address or pass
+// it (107 bytes), as under the long home folders of a directory service's
+// logins.
+std::string FolderOfLength(const std::string& top, std::size_t length) {
+    std::string path = top;
+    while (path.size() < length)
+        path += "/" + std::string(std::min<std::size_t>(60, length - path.size()), 'd');
+    fs::create_directories(path);
+    return path;
+}
+
+TEST(SocketAddressTest, LeadsIntoTheFolderWhateverTheLengthOfItsPath) {
+    const std::string name = "clipgrabber-john.smith@ad.example.com.sock";
+    for (const std::size_t length :
+         {std::size_t{0}, std::size_t{70}, std::size_t{120}, std::size_t{400}}) {
+        SCOPED_TRACE(length);
+        ScratchFolder top;
+        const std::string folder = FolderOfLength(top.path(), length);
+        const SocketAddress address(folder, name);
+        ASSERT_TRUE(address.ok()) << address.Why();
+        EXPECT_LT(address.text().size(), sizeof(sockaddr_un::sun_path));
+
+        const int listening = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        ASSERT_EQ(::bind(listening, address.get(), address.size()), 0) << std::strerror(errno);
+        ASSERT_EQ(::listen(listening, 1), 0);
+        EXPECT_TRUE(fs::is_socket(folder + "/" + name)) << "the socket lies in the folder itself";
+        const SocketAddress other(folder, name);
+        const int connecting = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        EXPECT_EQ(::connect(connecting, other.get(), other.size()), 0) << std::strerror(errno);
+        ::close(connecting);
+        ::close(listening);
+    }
+    ScratchFolder top;
+    const SocketAddress tooLong(top.path(), std::string(120, 'n'));
+    EXPECT_FALSE(tooLong.ok());
+    EXPECT_NE(tooLong.Why().find(std::string(120, 'n')), std::string::npos) << tooLong.Why();
+    const SocketAddress noFolder(top.path() + "/not-made", "copy.sock");
+    EXPECT_FALSE(noFolder.ok());
+    EXPECT_NE(noFolder.Why().find("not-made"), std::string::npos) << noFolder.Why();
+}
+
 // Something listening on a Unix socket that behaves as a running copy may:
 // answers, late or never, or goes away.
 class FakeRunningCopy {
@@ -214,15 +305,15 @@ class FakeRunningCopy {
         kAnswers                // a working copy
     };
 
-    FakeRunningCopy(const std::string& path, Behaviour behaviour,
+    FakeRunningCopy(const std::string& folder, const std::string& name, Behaviour behaviour,
                     std::chrono::milliseconds delay = std::chrono::milliseconds(0))
-        : path_(path), behaviour_(behaviour), delay_(delay) {
+        : folder_(folder), name_(name), behaviour_(behaviour), delay_(delay) {
         thread_ = std::thread([this] { Run(); });
     }
     ~FakeRunningCopy() {
         stop_ = true;
         thread_.join();
-        ::unlink(path_.c_str());
+        ::unlink((folder_ + "/" + name_).c_str());
     }
 
   private:
@@ -233,10 +324,8 @@ class FakeRunningCopy {
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         if (stop_) return;
         const int server = ::socket(AF_UNIX, SOCK_STREAM, 0);
-        sockaddr_un address{};
-        address.sun_family = AF_UNIX;
-        std::strncpy(address.sun_path, path_.c_str(), sizeof address.sun_path - 1);
-        if (::bind(server, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+        const SocketAddress address(folder_, name_);
+        if (!address.ok() || ::bind(server, address.get(), address.size()) != 0 ||
             ::listen(server, 4) != 0) {
             ::close(server);
             return;
@@ -264,41 +353,125 @@ class FakeRunningCopy {
         ::close(server);
     }
 
-    std::string path_;
+    std::string folder_;
+    std::string name_;
     Behaviour behaviour_;
     std::chrono::milliseconds delay_;
     std::atomic<bool> stop_{false};
     std::thread thread_;
 };
 
+// A running copy in a child process: it holds the lock, listens on the
+// socket without ever answering (a copy whose main thread is busy closing,
+// or is stopped), and ends after `holdsFor`.
+pid_t StartSilentCopy(const std::string& folder, std::chrono::milliseconds holdsFor) {
+    const std::string lockPath = folder + "/" + SingleInstance::LockFileName().ToStdString();
+    const std::string socketName = SingleInstance::SocketFileName().ToStdString();
+    int ready[2];
+    if (::pipe(ready) != 0) return -1;
+    const pid_t copy = ::fork();
+    if (copy == 0) {
+        ProgramLock lock(lockPath);
+        const SocketAddress address(folder, socketName);
+        const int server = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        const bool listening = lock.state() == State::kHeld && address.ok() &&
+                               ::bind(server, address.get(), address.size()) == 0 &&
+                               ::listen(server, 4) == 0;
+        const char state = listening ? 'y' : 'n';
+        (void)!::write(ready[1], &state, 1);
+        std::this_thread::sleep_for(holdsFor);
+        ::_exit(0);
+    }
+    ::close(ready[1]);
+    char state = 0;
+    const bool started = ::read(ready[0], &state, 1) == 1 && state == 'y';
+    ::close(ready[0]);
+    if (!started && copy > 0) {
+        ::kill(copy, SIGKILL);
+        ::waitpid(copy, nullptr, 0);
+        return -1;
+    }
+    return copy;
+}
+
+TEST(SingleInstanceTest, AStartWhileTheRunningCopyEndsRunsOnceItHasEnded) {
+    using std::chrono::milliseconds;
+    const struct {
+        const char* name;
+        milliseconds copyEndsAfter;
+        bool runs;  // else the start finds the copy still there at its deadline
+    } cases[] = {
+        {"a copy that ends while the start waits", milliseconds(600), true},
+        {"a copy that is still there at the deadline", milliseconds(8000), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScratchFolder folder;
+        const pid_t copy = StartSilentCopy(folder.path(), c.copyEndsAfter);
+        ASSERT_GT(copy, 0);
+
+        SingleInstance start(wxString::FromUTF8(folder.path().c_str()));
+        ASSERT_FALSE(start.IsOnlyCopy());
+        EXPECT_FALSE(start.AskRunningCopyToShow()) << "nobody answered";
+        EXPECT_EQ(start.IsOnlyCopy(), c.runs);
+
+        ::kill(copy, SIGKILL);
+        ::waitpid(copy, nullptr, 0);
+    }
+}
+
 TEST(ShowRequest, ReachesACopyThatListensLateAndNeverWaitsPastItsDeadline) {
     using Behaviour = FakeRunningCopy::Behaviour;
     using std::chrono::milliseconds;
+    constexpr int kDeadlineMs = 1500;
+    // Far beyond how long a case may take: only giving up ends such a request.
+    constexpr int kFarDeadlineMs = 120000;
     const struct {
         const char* name;
         Behaviour behaviour;
         milliseconds listensAfter;
+        std::size_t folderLength;  // 0: a short folder
+        int deadlineMs;
+        milliseconds givesUpAfter;  // 0: the caller waits to the deadline
         bool answered;
     } cases[] = {
-        {"a working copy", Behaviour::kAnswers, milliseconds(0), true},
-        {"a copy that listens only after a moment", Behaviour::kAnswers, milliseconds(300), true},
-        {"a stopped copy", Behaviour::kNeverAccepts, milliseconds(0), false},
-        {"a hung copy or a stranger on the socket", Behaviour::kReadsAndNeverAnswers,
+        {"a working copy", Behaviour::kAnswers, milliseconds(0), 0, kDeadlineMs, milliseconds(0),
+         true},
+        {"a working copy in a folder too deep for a socket's address", Behaviour::kAnswers,
+         milliseconds(0), 150, kDeadlineMs, milliseconds(0), true},
+        {"a copy that listens only after a moment", Behaviour::kAnswers, milliseconds(300), 0,
+         kDeadlineMs, milliseconds(0), true},
+        {"a stopped copy", Behaviour::kNeverAccepts, milliseconds(0), 0, kDeadlineMs,
          milliseconds(0), false},
-        {"a copy that closes at once", Behaviour::kClosesAtOnce, milliseconds(0), false},
-        {"nobody listens", Behaviour::kAnswers, milliseconds(60000), false},
+        {"a hung copy or a stranger on the socket", Behaviour::kReadsAndNeverAnswers,
+         milliseconds(0), 0, kDeadlineMs, milliseconds(0), false},
+        {"a copy that closes at once", Behaviour::kClosesAtOnce, milliseconds(0), 0, kDeadlineMs,
+         milliseconds(0), false},
+        {"nobody listens", Behaviour::kAnswers, milliseconds(60000), 0, kDeadlineMs,
+         milliseconds(0), false},
+        {"a hung copy, and the caller gives up", Behaviour::kReadsAndNeverAnswers, milliseconds(0),
+         0, kFarDeadlineMs, milliseconds(300), false},
+        {"a stopped copy, and the caller gives up", Behaviour::kNeverAccepts, milliseconds(0), 0,
+         kFarDeadlineMs, milliseconds(300), false},
+        {"nobody listens, and the caller gives up", Behaviour::kAnswers, milliseconds(600000), 0,
+         kFarDeadlineMs, milliseconds(300), false},
     };
-    constexpr int kDeadlineMs = 1500;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        ScratchFolder folder;
-        const std::string socketPath = folder.path() + "/copy.sock";
+        ScratchFolder top;
+        const std::string folder = FolderOfLength(top.path(), c.folderLength);
         // Ends (closing its socket) when the case is over, which also ends a
         // request that would otherwise wait for good.
-        auto copy = std::make_unique<FakeRunningCopy>(socketPath, c.behaviour, c.listensAfter);
+        auto copy =
+            std::make_unique<FakeRunningCopy>(folder, "copy.sock", c.behaviour, c.listensAfter);
+        std::function<bool()> giveUp;
+        if (c.givesUpAfter.count() > 0) {
+            const auto at = std::chrono::steady_clock::now() + c.givesUpAfter;
+            giveUp = [at] { return std::chrono::steady_clock::now() >= at; };
+        }
 
         auto request = std::async(std::launch::async, [&] {
-            return SendShowRequest(wxString::FromUTF8(socketPath.c_str()), kDeadlineMs);
+            return SendShowRequest(folder, "copy.sock", c.deadlineMs, giveUp);
         });
         const bool ended = request.wait_for(std::chrono::seconds(20)) == std::future_status::ready;
 

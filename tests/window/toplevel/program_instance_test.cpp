@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -20,17 +21,20 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "src/window/toplevel/single_instance.h"
 #include "tests/support/fake_network.h"
 #include "tests/window/toplevel/program_launch.h"
+#include "tests/window/toplevel/toplevel_test_support.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using apptest::LaunchedProgram;
 using apptest::ReadAll;
+using testsupport::FakeResponse;
 
 const char* const kTitle = apptest::kProgramTitle;
 
@@ -56,6 +60,31 @@ struct Untouched {
     std::string bytes;
     fs::file_time_type time;
 };
+
+// The one entry of the per-user folder with this extension.
+fs::path EntryWithExtension(const apptest::ProgramDataHome& home, const std::string& extension) {
+    for (const auto& entry : fs::directory_iterator(home.UserFolder())) {
+        if (entry.path().extension() == extension) return entry.path();
+    }
+    return fs::path();
+}
+
+// The one entry of the per-user folder whose name starts with `prefix`.
+fs::path EntryStartingWith(const apptest::ProgramDataHome& home, const std::string& prefix) {
+    for (const auto& entry : fs::directory_iterator(home.UserFolder())) {
+        if (entry.path().filename().string().rfind(prefix, 0) == 0) return entry.path();
+    }
+    return fs::path();
+}
+
+// The program's log entries in the per-user folder, of every day.
+std::string LogText(const apptest::ProgramDataHome& home) {
+    std::string log;
+    std::error_code none;
+    for (const auto& entry : fs::directory_iterator(home.UserFolder() + "/Log", none))
+        log += ReadAll(entry.path());
+    return log;
+}
 
 class ProgramInstance : public testing::Test {
   protected:
@@ -90,11 +119,49 @@ class ProgramInstance : public testing::Test {
     testsupport::FakeNetwork net;
 };
 
-TEST_F(ProgramInstance, SecondStartRaisesTheRunningWindowAndEndsWithoutTouchingItsFiles) {
-    apptest::ProgramDataHome home(net.Port());
+// Where the per-user folder lies, and what stands at the socket's path
+// before the first start.
+struct FolderCase {
+    const char* name;
+    // The data home inside the fresh folder; empty for the fresh folder.
+    std::string subfolder;
+    // XDG_RUNTIME_DIR: a short folder of the test's, or none at all.
+    bool runtimeDir;
+    // Puts something at the socket's path; null for nothing.
+    std::function<void(const fs::path& socket)> leave;
+};
+
+void PrintTo(const FolderCase& c, std::ostream* os) { *os << c.name; }
+
+class ProgramReachedFromAnyFolder : public ProgramInstance,
+                                    public testing::WithParamInterface<FolderCase> {};
+
+TEST_P(ProgramReachedFromAnyFolder,
+       SecondStartRaisesTheRunningWindowAndEndsWithoutTouchingItsFiles) {
+    const FolderCase& c = GetParam();
+    apptest::ProgramDataHome home(net.Port(), c.subfolder);
     ASSERT_FALSE(home.path().empty());
-    LaunchedProgram first(home.path());
+    const fs::path socket =
+        fs::path(home.UserFolder()) / SingleInstance::SocketFileName().ToStdString();
+    if (!c.subfolder.empty()) {
+        ASSERT_GT(socket.string().size(), 107u) << "the path fits a socket's address";
+    }
+    if (c.leave) c.leave(socket);
+    apptest::TempDir runtime;
+    apptest::EnvironmentChanges environment{{"XDG_RUNTIME_DIR", std::nullopt}};
+    if (c.runtimeDir) environment[0].second = runtime.path().utf8_string();
+    LaunchedProgram first(home.path(), "", environment);
     ASSERT_NO_FATAL_FAILURE(StartFirst(first));
+    EXPECT_TRUE(fs::is_socket(socket)) << "the running copy does not listen at " << socket;
+    if (c.leave) {
+        // What stood there is kept whole beside, and the log says where.
+        const fs::path kept = EntryStartingWith(home, socket.filename().string() + ".damaged-");
+        ASSERT_FALSE(kept.empty());
+        EXPECT_EQ(ReadAll((kept / "inside").string()), "kept");
+        EXPECT_NE(LogText(home).find("Damaged socket file kept as " + kept.string()),
+                  std::string::npos)
+            << LogText(home);
+    }
 
     // Another program's window over the running one, as the user left it.
     int x = 0, y = 0;
@@ -103,7 +170,7 @@ TEST_F(ProgramInstance, SecondStartRaisesTheRunningWindowAndEndsWithoutTouchingI
     ASSERT_TRUE(apptest::WaitUntil([&] { return !first.IsAbove(cover.id()); }, 5000));
     const Untouched untouched(home);
 
-    LaunchedProgram second(home.path());
+    LaunchedProgram second(home.path(), "", environment);
     bool anotherWindow = false;
     const std::optional<int> status = WaitForEnd(second, first, &anotherWindow);
     ASSERT_TRUE(status.has_value()) << "the second start did not end";
@@ -122,34 +189,109 @@ TEST_F(ProgramInstance, SecondStartRaisesTheRunningWindowAndEndsWithoutTouchingI
     EXPECT_EQ(*end, 0);
 }
 
-TEST_F(ProgramInstance, SecondStartThatCannotReachTheRunningCopySaysItRunsAndEndsOnOk) {
-    // The per-user folder lies so deep that no socket can be made there: the
-    // running copy cannot be asked, so the second start says it runs.
-    apptest::ProgramDataHome home(net.Port(), std::string(70, 'd'));
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ProgramReachedFromAnyFolder,
+    testing::Values(FolderCase{"ShortPath", "", true, nullptr},
+                    // Deeper than a socket's address reaches, as under the home
+                    // folder of a directory service's login.
+                    FolderCase{"LongPathWithoutRuntimeFolder", std::string(70, 'd'), false,
+                               nullptr},
+                    FolderCase{"LongPathWithRuntimeFolder", std::string(70, 'd'), true, nullptr},
+                    FolderCase{"FolderAtTheSocketPath", "", true,
+                               [](const fs::path& socket) {
+                                   fs::create_directories(socket);
+                                   std::ofstream(socket / "inside") << "kept";
+                               }}),
+    [](const testing::TestParamInfo<FolderCase>& info) { return info.param.name; });
+
+TEST_F(ProgramInstance, AStartWhileTheRunningCopyClosesRunsOnceThatCopyHasEnded) {
+    // A running download whose server never answers: the closing copy
+    // waits for it to stop at the library's next call before it ends, and
+    // meanwhile answers nobody.
+    FakeResponse silent = FakeResponse::Generated(4 * 1024 * 1024);
+    silent.neverAnswer = true;
+    net.ServePath("media.fixture.example", "/silent", silent);
+    apptest::TempDir out;
+    VideoInfo task = apptest::SavedTask("silent", "", out.path());
+    task.Url = "http://media.fixture.example/silent";
+    const std::string config =
+        apptest::ConfigText(out.path(), "127.0.0.1", std::to_string(net.Port()), {task});
+    const wxPoint icon = apptest::StatusIconOfFirstRow(config);
+    ASSERT_NE(icon, wxDefaultPosition);
+    apptest::ProgramDataHome home(net.Port());
     ASSERT_FALSE(home.path().empty());
-    ASSERT_GT(home.UserFolder().size(), 107u);
+    apptest::WriteFile(home.ConfigFile(), config);
+
     LaunchedProgram first(home.path());
     ASSERT_NO_FATAL_FAILURE(StartFirst(first));
-    const Untouched untouched(home);
+    ASSERT_TRUE(first.ClickInWindow(icon.x, icon.y));
+    ASSERT_TRUE(apptest::WaitUntil(
+        [&] {
+            for (const auto& r : net.HttpRequests())
+                if (r.target == "/silent") return true;
+            return false;
+        },
+        20000))
+        << "the download did not start";
 
+    // A logout's end signal, and the user starts the program again at once.
+    kill(first.pid(), SIGTERM);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
     LaunchedProgram second(home.path());
-    // The message box, captioned with the product alias, answered with OK;
-    // until then the second start waits.
-    ASSERT_TRUE(second.PressReturnInOtherWindow(kTitle, 20000)) << "no message box came up";
-    const std::optional<int> status = second.WaitExit(15000);
-    ASSERT_TRUE(status.has_value()) << "the second start did not end after OK";
-    EXPECT_EQ(*status, 0);
-    untouched.Check();
-    EXPECT_EQ(first.CountMappedWindows(kTitle), 1);
-    EXPECT_EQ(UpdateRequests(), 1u) << "the second start checked for updates";
+
+    const std::optional<int> firstEnd = first.WaitExit(20000);
+    ASSERT_TRUE(firstEnd.has_value()) << "the running copy did not end";
+    EXPECT_EQ(*firstEnd, 0);
+    // The start runs as the one copy: its own main window, its update check,
+    // and no message box beside the window.
+    ASSERT_NO_FATAL_FAILURE(StartFirst(second));
+    EXPECT_EQ(second.CountMappedWindows(kTitle), 1);
+    EXPECT_EQ(UpdateRequests(), 2u);
+    EXPECT_TRUE(fs::is_socket(EntryWithExtension(home, ".sock"))) << "it answers later starts";
+    second.CloseWindow();
+    const std::optional<int> secondEnd = second.WaitExit(20000);
+    ASSERT_TRUE(secondEnd.has_value());
+    EXPECT_EQ(*secondEnd, 0);
 }
 
-// The one entry of the per-user folder with this extension.
-fs::path EntryWithExtension(const apptest::ProgramDataHome& home, const std::string& extension) {
-    for (const auto& entry : fs::directory_iterator(home.UserFolder())) {
-        if (entry.path().extension() == extension) return entry.path();
-    }
-    return fs::path();
+TEST_F(ProgramInstance, AStartWithoutAFreeDescriptorLeavesTheRunningCopysLockInPlace) {
+    apptest::ProgramDataHome home(net.Port());
+    ASSERT_FALSE(home.path().empty());
+    LaunchedProgram first(home.path());
+    ASSERT_NO_FATAL_FAILURE(StartFirst(first));
+    const fs::path lock = EntryWithExtension(home, ".lock");
+    ASSERT_FALSE(lock.empty());
+    struct stat before;
+    ASSERT_EQ(stat(lock.c_str(), &before), 0);
+
+    // Its opening of the lock fails as in a process that has no descriptor
+    // left: it runs without the lock, as a start does that cannot have one.
+    LaunchedProgram lockless(home.path(), "", {{"LD_PRELOAD", CLIP_TEST_LOCK_OPEN_FAILS}});
+    ASSERT_TRUE(apptest::WaitUntil([&] { return UpdateRequests() == 2; }, 20000))
+        << "the start without a free descriptor did not run";
+    struct stat after;
+    ASSERT_EQ(stat(lock.c_str(), &after), 0) << "the running copy's lock file was moved";
+    EXPECT_EQ(after.st_ino, before.st_ino) << "the running copy's lock file was moved";
+    const std::string log = LogText(home);
+    EXPECT_NE(log.find("Runs without the one-copy lock: "), std::string::npos) << log;
+    EXPECT_EQ(log.find("Damaged lock file"), std::string::npos) << log;
+
+    // A plain start then finds the running copy, as before.
+    const int windows = first.CountMappedWindows(kTitle);
+    LaunchedProgram plain(home.path());
+    int mostWindows = windows;
+    std::optional<int> status;
+    apptest::WaitUntil(
+        [&] {
+            mostWindows = std::max(mostWindows, first.CountMappedWindows(kTitle));
+            status = plain.WaitExit(0);
+            return status.has_value();
+        },
+        15000);
+    ASSERT_TRUE(status.has_value()) << "the plain start runs as another copy";
+    EXPECT_EQ(*status, 0);
+    EXPECT_EQ(mostWindows, windows) << "another window came up";
+    EXPECT_EQ(UpdateRequests(), 2u);
 }
 
 // A Unix socket at `path` that takes connections into its queue and never

@@ -216,7 +216,8 @@ bool WaitUntil(const std::function<bool()>& done, int timeoutMs) {
     return true;
 }
 
-LaunchedProgram::LaunchedProgram(const std::string& dataHome, const std::string& program) {
+LaunchedProgram::LaunchedProgram(const std::string& dataHome, const std::string& program,
+                                 const EnvironmentChanges& changes) {
     // A virtual X server resets when its last client leaves, as when the
     // program before this one ended; connections are refused meanwhile.
     // Once this one is in, the server stays up for the program.
@@ -227,6 +228,12 @@ LaunchedProgram::LaunchedProgram(const std::string& dataHome, const std::string&
     if (pid_ == 0) {
         setenv("XDG_DATA_HOME", dataHome.c_str(), 1);
         setenv("NO_AT_BRIDGE", "1", 1);
+        for (const auto& change : changes) {
+            if (change.second)
+                setenv(change.first.c_str(), change.second->c_str(), 1);
+            else
+                unsetenv(change.first.c_str());
+        }
         execl(path.c_str(), path.c_str(), static_cast<char*>(nullptr));
         _exit(127);
     }

@@ -7,16 +7,24 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "tests/support/fake_network.h"
 
 namespace apptest {
 
+// Changes to a launched program's environment: a variable with a value is
+// set to it, one without is removed.
+using EnvironmentChanges = std::vector<std::pair<std::string, std::optional<std::string>>>;
+
 class LaunchedProgram {
   public:
     // Starts `program` (by default CLIP_TEST_STAGE_DIR/clipapp) with
-    // XDG_DATA_HOME = `dataHome`.
-    explicit LaunchedProgram(const std::string& dataHome, const std::string& program = "");
+    // XDG_DATA_HOME = `dataHome` and the `changes` to this process's
+    // environment.
+    explicit LaunchedProgram(const std::string& dataHome, const std::string& program = "",
+                             const EnvironmentChanges& changes = {});
     // Kills the program if it still runs.
     ~LaunchedProgram();
     LaunchedProgram(const LaunchedProgram&) = delete;

@@ -15,9 +15,6 @@
 #include <vector>
 
 #include "src/foundation/app_util.h"
-#include "src/window/base/gm_grid.h"
-#include "src/window/toplevel/main_frame.h"
-#include "src/window/toplevel/select_window_download.h"
 #include "tests/support/fake_network.h"
 #include "tests/window/toplevel/program_launch.h"
 #include "tests/window/toplevel/toplevel_test_support.h"
@@ -34,23 +31,6 @@ constexpr std::uint64_t kSize = 4 * 1024 * 1024;
 // store forgets it at start, and only its write-back at the end of the run
 // puts that into the file.
 const char kGoneFolder[] = "/nonexistent/clip-output";
-
-// The middle of the first row's status icon in the main window, relative to
-// the window's top-left corner: this process builds the same main window
-// from the same files, and the launched program shows it alike.
-wxPoint StatusIconOfFirstRow(const std::string& config) {
-    apptest::ProgramRun run;
-    run.WriteConfig(config);
-    MainFrameZARODIVORUZAZ* frame = run.Start();
-    if (frame == nullptr) return wxDefaultPosition;
-    GmGrid* grid = frame->GetTaskWindow()->GetGrid();
-    const wxRect cell = grid->CellToRect(0, kStatusColumn);
-    const wxPoint middle = grid->GetGridWindow()->ClientToScreen(
-        grid->CalcScrolledPosition(wxPoint(cell.x + cell.width / 2, cell.y + cell.height / 2)));
-    const wxPoint at = middle - frame->GetScreenPosition();
-    run.RequestClose();
-    return at;
-}
 
 struct SignalCase {
     const char* name;
@@ -70,7 +50,7 @@ TEST_P(ProgramEndSignal, ClosesInOrderRecordingTheDownloadsProgressAndTheSetting
     task.Url = "http://media.fixture.example/slow";
     const std::string config =
         apptest::ConfigText(kGoneFolder, "127.0.0.1", std::to_string(net.Port()), {task});
-    const wxPoint icon = StatusIconOfFirstRow(config);
+    const wxPoint icon = apptest::StatusIconOfFirstRow(config);
     ASSERT_NE(icon, wxDefaultPosition);
 
     apptest::ProgramDataHome home(net.Port());

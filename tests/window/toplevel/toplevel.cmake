@@ -60,6 +60,14 @@ clip_add_gui_test(toplevel_program_input_test
     ${CMAKE_CURRENT_LIST_DIR}/program_signal_test.cpp
   LIBS toplevel_program_launch toplevel_test_support test_support_net)
 add_dependencies(toplevel_program_input_test clipapp clip_resources)
+# Preloaded into a launched program whose opening of its lock file must fail
+# as in a process without a free descriptor.
+add_library(toplevel_lock_open_fails MODULE ${CMAKE_CURRENT_LIST_DIR}/lock_open_fails.c)
+target_link_libraries(toplevel_lock_open_fails PRIVATE ${CMAKE_DL_LIBS})
+set_target_properties(toplevel_lock_open_fails PROPERTIES LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+target_compile_definitions(toplevel_program_input_test PRIVATE
+                           CLIP_TEST_LOCK_OPEN_FAILS="$<TARGET_FILE:toplevel_lock_open_fails>")
+add_dependencies(toplevel_program_input_test toplevel_lock_open_fails)
 
 # The task window's commands: start and pause, delete and clear, moves,
 # messages, context menu, keys, clicks and downloads under moves and deletes.

@@ -240,6 +240,23 @@ SelectWindowDOWNLOAD* ProgramRun::tasks() const {
     return frame_ ? frame_->GetTaskWindow() : nullptr;
 }
 
+wxPoint StatusIconOfFirstRow(const std::string& config) {
+    ProgramRun run;
+    run.WriteConfig(config);
+    MainFrameZARODIVORUZAZ* frame = run.Start();
+    if (frame == nullptr) return wxDefaultPosition;
+    GmGrid* grid = frame->GetTaskWindow()->GetGrid();
+    const wxRect cell = grid->CellToRect(0, kStatusColumn);
+    const wxPoint middle = grid->GetGridWindow()->ClientToScreen(
+        grid->CalcScrolledPosition(wxPoint(cell.x + cell.width / 2, cell.y + cell.height / 2)));
+    const wxPoint at = middle - frame->GetScreenPosition();
+    run.RequestClose();
+    // Until the toolkit has let the X server know, the window is still there,
+    // titled as the launched program's.
+    testsupport::Settle(300);
+    return at;
+}
+
 int CatchMessageBoxes::Enter(wxDialog* dialog) {
     auto* box = dynamic_cast<wxMessageDialog*>(dialog);
     if (box == nullptr) return wxID_NONE;

@@ -125,6 +125,12 @@ class ProgramRun {
     StageAsInstallFolder stage_;
 };
 
+// The middle of the first row's status icon in the main window of a program
+// started with the configuration `config`, relative to the window's top-left
+// corner: this process builds the same main window from the same files, and
+// a launched program shows it alike. wxDefaultPosition when no window came.
+wxPoint StatusIconOfFirstRow(const std::string& config);
+
 // Steps run one after another by a timer inside a modal loop (or any loop):
 // each step waits until its condition holds, then acts. When the deadline
 // passes first, the script records the step it was waiting for and ends
