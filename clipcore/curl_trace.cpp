@@ -61,22 +61,48 @@ std::string::size_type AfterScheme(const std::string& text, std::string::size_ty
     return text.compare(i, 3, "://") == 0 && i + 3 <= end ? i + 3 : start;
 }
 
+// The quote that opens the message's quoted text, npos without one: one
+// after a blank, as libcurl writes them; an apostrophe ("Can't resolve
+// proxy host ...") stands inside a word.
+std::string::size_type OpeningQuote(const std::string& message) {
+    const std::string::size_type blank = message.find(" '");
+    return blank == std::string::npos ? blank : blank + 1;
+}
+
+// Where a message's text ends, before the line end libcurl gives it.
+std::string::size_type BeforeLineEnd(const std::string& message) {
+    std::string::size_type end = message.size();
+    while (end > 0 && (message[end - 1] == '\n' || message[end - 1] == '\r')) --end;
+    return end;
+}
+
 // libcurl quotes a proxy's address in its messages about it ("Uses proxy
 // env variable http_proxy == '...'", "Unsupported proxy syntax in '...'") as
 // the environment wrote it: the scheme may be missing, and the password may
 // hold a quote, an '@' or a line end, none of which ends it there. So the
 // address runs from the message's first quote to its last, and its user
-// information up to its last '@'. The whole message, before it is cut into
-// lines.
+// information up to its last '@'. But libcurl cuts its messages short (a
+// complaint at about 255 bytes, other lines at 2047) before the trace sees
+// them: a long address then lacks its closing quote, a longer one its '@'
+// as well. An address is closed only by a quote that ends the message; one
+// left open runs to the message's end, and without an '@' every byte of it
+// past the scheme may be the password. The whole message, before it is cut
+// into lines.
 void HideQuotedProxyCredentials(std::string& message) {
     if (!MentionsProxy(message)) return;
-    const std::string::size_type open = message.find('\'');
+    const std::string::size_type open = OpeningQuote(message);
+    if (open == std::string::npos) return;
+    const std::string::size_type textEnd = BeforeLineEnd(message);
     const std::string::size_type close = message.rfind('\'');
-    if (open == std::string::npos || close <= open) return;
-    const std::string::size_type start = AfterScheme(message, open + 1, close);
-    const std::string::size_type at = message.rfind('@', close);
-    if (at == std::string::npos || at < start) return;
-    message.replace(start, at - start, "[hidden]");
+    const bool closed = close > open && close + 1 == textEnd;
+    const std::string::size_type end = closed ? close : textEnd;
+    const std::string::size_type start = AfterScheme(message, open + 1, end);
+    const std::string::size_type at = message.rfind('@', end);
+    if (at != std::string::npos && at >= start) {
+        message.replace(start, at - start, "[hidden]");
+    } else if (!closed && end > start) {
+        message.replace(start, end - start, "[hidden]");
+    }
 }
 
 // One line of libcurl's trace without the credentials it may carry: the

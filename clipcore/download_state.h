@@ -37,6 +37,10 @@ struct DownloadState {
     // The hook's -2 holds for the requests that follow, until it answers 1.
     bool paused = false;
     bool pauseApplied = false;  // to the current request
+    // The hook answered -1. libcurl ignores that answer in its last report of
+    // a transfer the download already ended itself (a piece whose last byte
+    // is in), so the download keeps it: no request follows and it fails.
+    bool stopped = false;
     // The answer whose headers are being read.
     int status = 0;
     bool headersDone = false;

@@ -132,7 +132,9 @@ int DownloadProgress(void* userdata, curl_off_t, curl_off_t, curl_off_t, curl_of
     }
     const int answer =
         state.hook(state.user, static_cast<double>(state.onDisk), static_cast<double>(total), 0);
-    if (answer == -2) {
+    if (answer == -1) {
+        state.stopped = true;
+    } else if (answer == -2) {
         state.paused = true;
         state.pauseApplied = true;
     } else if (answer == 1) {
@@ -391,6 +393,7 @@ int VazaCurl::DownloadVideo(const char* url, const char* path, int resume, const
     // named at last tells the end. A piece that brings none of the bytes it
     // names ends nothing: its connection may simply have closed, so the
     // download fails with every byte kept, and the next one resumes there.
+    // The hook's -1 ends it after whichever request heard it.
     // The last request brought, whole, an answer accepted for the file (a
     // piece without a byte brings none).
     bool answered = false;
@@ -402,6 +405,7 @@ int VazaCurl::DownloadVideo(const char* url, const char* path, int resume, const
             curl_easy_setopt(curl, CURLOPT_RANGE, range);
         }
         const CURLcode result = curl_easy_perform(curl);
+        if (state.stopped) break;
         answered = state.accepted && (result == CURLE_OK || state.answerEnded);
         if (!answered || state.status != 206) break;
         if (state.answerBytes == 0) {
@@ -417,8 +421,8 @@ int VazaCurl::DownloadVideo(const char* url, const char* path, int resume, const
     // A replacement that never caught up with the file is dropped here.
     const bool written = state.file->Close();
     const bool whole = state.wholeSize == 0 || state.onDisk == state.wholeSize;
-    const bool done =
-        written && !ReplacementPending(state) && (state.complete || (answered && whole));
+    const bool done = written && !state.stopped && !ReplacementPending(state) &&
+                      (state.complete || (answered && whole));
     if (!done) return CLIPCORE_DOWNLOAD_FAILED;
     ReportWholeFile(state, state.complete ? state.onDisk : state.wholeSize);
     return CLIPCORE_DOWNLOAD_DONE;

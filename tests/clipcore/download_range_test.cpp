@@ -282,6 +282,62 @@ TEST_F(RangeDownload, TheHookStopsAndPausesInAFollowUpRequest) {
     ExpectHonestReports(paused, kSize, true);
 }
 
+TEST_F(RangeDownload, TheHookStopsTheDownloadOnTheCallThatEndsAPiece) {
+    // A piece without a length is ended by the download itself once its last
+    // byte is in; libcurl's last report of that transfer comes after, and
+    // the hook's -1 there must still end the download.
+    const uint64_t size = 100000;
+    const uint64_t piece = 30000;
+    const auto framed = [](FakeResponse r, Framing framing) {
+        r.framing = framing;
+        return r;
+    };
+    const auto totalled = [=](Framing framing) -> Answer {
+        return [=](int, uint64_t from) {
+            const uint64_t length = std::min(piece, size - from);
+            return framed(Piece(from, length, size, length), framing);
+        };
+    };
+    const auto untotalled = [=](Framing framing) -> Answer {
+        return [=](int, uint64_t from) {
+            if (from >= size) return NothingFrom("");
+            const uint64_t length = std::min(piece, size - from);
+            return framed(UntotalledPiece(from, length, length), framing);
+        };
+    };
+    const struct {
+        const char* name;
+        Answer answer;
+    } cases[] = {
+        {"chunked pieces with a total", totalled(Framing::kChunked)},
+        {"pieces ended by close with a total", totalled(Framing::kClose)},
+        {"chunked pieces without a total", untotalled(Framing::kChunked)},
+        {"pieces ended by close without a total", untotalled(Framing::kClose)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        net.ClearRequests();
+        Route(c.answer);
+        std::filesystem::remove(path);
+        Hook hook;
+        std::atomic<double> stoppedAt{-1};
+        hook.answer = [&](double done, double, int) {
+            if (stoppedAt >= 0 || done < piece) return 0;
+            stoppedAt = done;
+            return -1;
+        };
+
+        EXPECT_EQ(Run(hook), 2);
+
+        ASSERT_GE(stoppedAt.load(), static_cast<double>(piece)) << "the hook never stopped";
+        const auto counted = static_cast<uint64_t>(stoppedAt.load());
+        EXPECT_TRUE(ReadAll(path) == GeneratedBody(0, counted))
+            << "kept " << ReadAll(path).size() << " bytes, counted " << counted;
+        EXPECT_EQ(hook.Calls().back().done, stoppedAt.load()) << "no report after the stop";
+        EXPECT_EQ(net.HttpRequests().size(), 1u) << "no request after the stop";
+    }
+}
+
 TEST_F(RangeDownload, AWholeAnswerToARangeRequestNeverCostsThePartialFileAByte) {
     const uint64_t onDisk = 200000;
     const uint64_t whole = kSize;

@@ -70,6 +70,34 @@ void ExpectNoPasswordIn(const std::string& trace, const std::string& user,
     EXPECT_EQ(trace.find(encoded.substr(0, encoded.find('='))), std::string::npos) << trace;
 }
 
+// Any part of a password, however short the piece of it a trace shows: no
+// eight bytes of it in a row.
+void ExpectNoPieceOfPasswordIn(const std::string& trace, const std::string& password) {
+    constexpr size_t kPiece = 8;
+    for (size_t i = 0; i + kPiece <= password.size(); ++i) {
+        const std::string piece = password.substr(i, kPiece);
+        if (trace.find(piece) != std::string::npos) {
+            ADD_FAILURE() << piece << " (from byte " << i << ") in\n" << trace;
+            return;
+        }
+    }
+}
+
+// `length` letters and digits in no order that any other text of a trace
+// could repeat, so that a piece of them in the trace can only be a leak.
+std::string Gibberish(size_t length) {
+    static const char kAlphabet[] = "ABCDEFGHJKLMNPQRSTUVWXYZabcdefghijkmnopqrstuvwxyz23456789";
+    std::string text;
+    uint32_t x = 2463534242u;
+    while (text.size() < length) {
+        x ^= x << 13;
+        x ^= x >> 17;
+        x ^= x << 5;
+        text += kAlphabet[x % (sizeof kAlphabet - 1)];
+    }
+    return text;
+}
+
 // Until an answer is accepted the hook hears of the bytes already on disk and
 // no size; from then on every call carries the size. Checks that shape and
 // returns the calls that carry the size.
@@ -606,6 +634,63 @@ TEST_F(Download, TheTraceHidesThePasswordOfAProxyThatLibcurlRefuses) {
         EXPECT_NE(trace.find(c.complaint + std::string(c.scheme) + "[hidden]" + at + "'\n"),
                   std::string::npos)
             << trace;
+    }
+}
+
+TEST_F(Download, TheTraceHidesThePasswordOfAProxyAddressThatLibcurlCutsShort) {
+    // libcurl cuts its messages before the trace sees them (a complaint at
+    // about 255 bytes, other lines at 2047): a long variable arrives without
+    // its closing quote, a longer one without its '@' as well.
+    net.Serve("127.0.0.1", "/clip.mp4", FakeResponse::Generated(kSize));
+    const std::string at = "@127.0.0.1:" + std::to_string(net.Port());
+    const size_t kLong = 260;
+    const auto withLongPath = [&](const std::string& start) {
+        const std::string variable = start + at + "/";
+        return variable + std::string(kLong - variable.size(), 'p');
+    };
+    const std::string blank = "Zq8Lw3Xv x";
+    const std::string longBlank = Gibberish(kLong - 10).insert(120, " ");
+    const std::string huge = Gibberish(2100);
+    const std::string hugeQuoted = Gibberish(2100).insert(1000, "'");
+    const std::string syntax = "* Unsupported proxy syntax in '";
+    const std::string uses = "* Uses proxy env variable http_proxy == '";
+    const struct {
+        const char* name;
+        std::string variable;
+        std::string password;
+        int result;
+        std::string shown;  // what the trace keeps of the cut message
+    } cases[] = {
+        {"a blank in the password, a long path", withLongPath("http://user:" + blank), blank, 2,
+         syntax + "http://[hidden]" + at + "/ppp"},
+        {"a blank in the password, a long path, no scheme", withLongPath("user:" + blank), blank, 2,
+         syntax + "[hidden]" + at + "/ppp"},
+        {"a long password with a blank, cut before its @", "http://user:" + longBlank + at,
+         longBlank, 2, syntax + "http://[hidden]\n"},
+        {"a long password with a blank, no scheme", "user:" + longBlank + at, longBlank, 2,
+         syntax + "[hidden]\n"},
+        {"a password of 2100 bytes", "http://user:" + huge + at, huge, 0,
+         uses + "http://[hidden]\n"},
+        {"a password of 2100 bytes with a quote", "http://user:" + hugeQuoted + at, hugeQuoted, 0,
+         uses + "http://[hidden]\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        net.RequireProxyAuth("user", c.password);
+        net.ClearRequests();
+        std::string trace;
+
+        EXPECT_EQ(RunWithEnvironmentProxy(c.variable, &trace), c.result);
+
+        if (c.result == 0) {
+            ASSERT_EQ(net.HttpRequests().size(), 1u);
+            EXPECT_EQ(net.HttpRequests()[0].proxyCredentials, "user:" + c.password);
+        } else {
+            EXPECT_TRUE(net.Requests().empty()) << "nothing sent";
+        }
+        ExpectNoPasswordIn(trace, "user", c.password);
+        ExpectNoPieceOfPasswordIn(trace, c.password);
+        EXPECT_NE(trace.find(c.shown), std::string::npos) << c.shown << " not in\n" << trace;
     }
 }
 
