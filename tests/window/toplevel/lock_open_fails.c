@@ -17,44 +17,25 @@ static int IsLockFile(const char* path) {
            strcmp(name + length - (sizeof kSuffix - 1), kSuffix) == 0;
 }
 
-static mode_t ModeOf(int flags, va_list arguments) {
-    return (flags & (O_CREAT | O_TMPFILE)) != 0 ? (mode_t)va_arg(arguments, int) : 0;
+typedef int (*OpenFunction)(const char*, int, ...);
+
+int open(const char* path, int flags, ...) {
+    mode_t mode = 0;
+    if ((flags & (O_CREAT | O_TMPFILE)) != 0) {
+        va_list arguments;
+        va_start(arguments, flags);
+        mode = (mode_t)va_arg(arguments, int);
+        va_end(arguments);
+    }
+    if (IsLockFile(path)) {
+        errno = EMFILE;
+        return -1;
+    }
+    static OpenFunction next;
+    if (next == NULL) next = (OpenFunction)dlsym(RTLD_NEXT, "open");
+    return next(path, flags, mode);
 }
 
-typedef int (*OpenFunction)(const char*, int, ...);
-typedef int (*OpenAtFunction)(int, const char*, int, ...);
-
-#define OPEN_AS(name)                                                   \
-    int name(const char* path, int flags, ...) {                        \
-        va_list arguments;                                              \
-        va_start(arguments, flags);                                     \
-        const mode_t mode = ModeOf(flags, arguments);                   \
-        va_end(arguments);                                              \
-        if (IsLockFile(path)) {                                         \
-            errno = EMFILE;                                             \
-            return -1;                                                  \
-        }                                                               \
-        static OpenFunction next;                                       \
-        if (next == NULL) next = (OpenFunction)dlsym(RTLD_NEXT, #name); \
-        return next(path, flags, mode);                                 \
-    }
-
-#define OPENAT_AS(name)                                                   \
-    int name(int folder, const char* path, int flags, ...) {              \
-        va_list arguments;                                                \
-        va_start(arguments, flags);                                       \
-        const mode_t mode = ModeOf(flags, arguments);                     \
-        va_end(arguments);                                                \
-        if (IsLockFile(path)) {                                           \
-            errno = EMFILE;                                               \
-            return -1;                                                    \
-        }                                                                 \
-        static OpenAtFunction next;                                       \
-        if (next == NULL) next = (OpenAtFunction)dlsym(RTLD_NEXT, #name); \
-        return next(folder, path, flags, mode);                           \
-    }
-
-OPEN_AS(open)
-OPEN_AS(open64)
-OPENAT_AS(openat)
-OPENAT_AS(openat64)
+/* On 64-bit systems the two are one call; code built for large files calls
+ * this name. */
+int open64(const char* path, int flags, ...) __attribute__((alias("open")));
