@@ -51,7 +51,8 @@ ShowRequestListener::ShowRequestListener(const std::string& folder, const std::s
     where.Filename(FileName(address->text()));
     server = new wxSocketServer(where, wxSOCKET_NOWAIT);
     if (!server->IsOk()) {
-        // The toolkit keeps no reason; errno is still the one of its bind.
+        // The toolkit keeps no reason of its own; what its failed bind or
+        // listen left in errno is the likeliest one.
         why = address->path() + ": " + std::strerror(errno);
         server->Destroy();
         server = nullptr;
