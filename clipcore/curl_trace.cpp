@@ -76,6 +76,12 @@ std::string::size_type BeforeLineEnd(const std::string& message) {
     return end;
 }
 
+// Whether libcurl may have cut the message: its text (without the line end)
+// fills one of the buffers libcurl writes its messages into, that of a
+// complaint (255 bytes) or that of any other line (2047). Whatever such a
+// text ends with may be where the cut fell, a quote in a password included.
+bool MayBeCut(std::string::size_type textLength) { return textLength == 255 || textLength == 2047; }
+
 // libcurl quotes a proxy's address in its messages about it ("Uses proxy
 // env variable http_proxy == '...'", "Unsupported proxy syntax in '...'") as
 // the environment wrote it: the scheme may be missing, and the password may
@@ -84,8 +90,8 @@ std::string::size_type BeforeLineEnd(const std::string& message) {
 // information up to its last '@'. But libcurl cuts its messages short (a
 // complaint at about 255 bytes, other lines at 2047) before the trace sees
 // them: a long address then lacks its closing quote, a longer one its '@'
-// as well. An address is closed only by a quote that ends the message; one
-// left open runs to the message's end, and without an '@' every byte of it
+// as well. An address is closed only by a quote that ends a message that
+// libcurl did not cut; one left open runs to the message's end, and without an '@' every byte of it
 // past the scheme may be the password. The whole message, before it is cut
 // into lines.
 void HideQuotedProxyCredentials(std::string& message) {
@@ -94,7 +100,7 @@ void HideQuotedProxyCredentials(std::string& message) {
     if (open == std::string::npos) return;
     const std::string::size_type textEnd = BeforeLineEnd(message);
     const std::string::size_type close = message.rfind('\'');
-    const bool closed = close > open && close + 1 == textEnd;
+    const bool closed = close > open && close + 1 == textEnd && !MayBeCut(textEnd);
     const std::string::size_type end = closed ? close : textEnd;
     const std::string::size_type start = AfterScheme(message, open + 1, end);
     const std::string::size_type at = message.rfind('@', end);

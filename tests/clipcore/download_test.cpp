@@ -654,6 +654,20 @@ TEST_F(Download, TheTraceHidesThePasswordOfAProxyAddressThatLibcurlCutsShort) {
     const std::string hugeQuoted = Gibberish(2100).insert(1000, "'");
     const std::string syntax = "* Unsupported proxy syntax in '";
     const std::string uses = "* Uses proxy env variable http_proxy == '";
+    // A password of `length` bytes (a blank in it where `blank` is set) with
+    // a quote where libcurl cuts `message` (of `textLength` bytes without
+    // its line end): the cut message then ends with a quote, as a whole one
+    // does.
+    const auto quoteAtTheCut = [](size_t length, const std::string& message, size_t textLength,
+                                  bool blank) {
+        std::string password = Gibberish(length);
+        if (blank) password[10] = ' ';
+        const size_t before = message.size() - 2 + std::strlen("http://user:");
+        password[textLength - 1 - before] = '\'';
+        return password;
+    };
+    const std::string blankCutAtQuote = quoteAtTheCut(kLong - 10, syntax, 255, true);
+    const std::string hugeCutAtQuote = quoteAtTheCut(2100, uses, 2047, false);
     const struct {
         const char* name;
         std::string variable;
@@ -673,6 +687,10 @@ TEST_F(Download, TheTraceHidesThePasswordOfAProxyAddressThatLibcurlCutsShort) {
          uses + "http://[hidden]\n"},
         {"a password of 2100 bytes with a quote", "http://user:" + hugeQuoted + at, hugeQuoted, 0,
          uses + "http://[hidden]\n"},
+        {"a long password with a blank, cut right after a quote in it",
+         "http://user:" + blankCutAtQuote + at, blankCutAtQuote, 2, syntax + "http://[hidden]\n"},
+        {"a password of 2100 bytes, cut right after a quote in it",
+         "http://user:" + hugeCutAtQuote + at, hugeCutAtQuote, 0, uses + "http://[hidden]\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
