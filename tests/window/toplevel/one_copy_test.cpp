@@ -294,6 +294,27 @@ TEST(SocketAddressTest, LeadsIntoTheFolderWhateverTheLengthOfItsPath) {
     EXPECT_NE(noFolder.Why().find("not-made"), std::string::npos) << noFolder.Why();
 }
 
+TEST(ShowRequestListenerTest, SaysWhyWhenNoSocketCanBeMade) {
+    ScratchFolder top;
+    const struct {
+        const char* name;
+        std::string folder;
+        std::string socketName;
+        std::string named;  // what the reason names
+    } cases[] = {
+        {"a folder that is not there", top.path() + "/not-made", "copy.sock", "not-made"},
+        {"a name too long for any address", top.path(), std::string(120, 'n'),
+         std::string(120, 'n')},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        int asked = 0;
+        ShowRequestListener listener(c.folder, c.socketName, [&] { return ++asked > 0; });
+        EXPECT_NE(listener.Why().find(c.named), std::string::npos) << listener.Why();
+        EXPECT_EQ(asked, 0);
+    }
+}
+
 // Something listening on a Unix socket that behaves as a running copy may:
 // answers, late or never, or goes away.
 class FakeRunningCopy {
