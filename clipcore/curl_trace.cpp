@@ -91,9 +91,9 @@ bool MayBeCut(std::string::size_type textLength) { return textLength == 255 || t
 // complaint at about 255 bytes, other lines at 2047) before the trace sees
 // them: a long address then lacks its closing quote, a longer one its '@'
 // as well. An address is closed only by a quote that ends a message that
-// libcurl did not cut; one left open runs to the message's end, and without an '@' every byte of it
-// past the scheme may be the password. The whole message, before it is cut
-// into lines.
+// libcurl did not cut; one left open runs to the message's end, and without
+// an '@' every byte of it past the scheme may be the password. The whole
+// message, before it is cut into lines.
 void HideQuotedProxyCredentials(std::string& message) {
     if (!MentionsProxy(message)) return;
     const std::string::size_type open = OpeningQuote(message);

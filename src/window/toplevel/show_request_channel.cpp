@@ -148,8 +148,8 @@ constexpr auto kStep = std::chrono::milliseconds(50);
 // The deadline of a request and whether its caller gives up before.
 class RequestTime {
   public:
-    RequestTime(int timeoutMs, const std::function<bool()>& giveUp)
-        : deadline_(Clock::now() + std::chrono::milliseconds(timeoutMs)), giveUp_(giveUp) {}
+    RequestTime(Clock::time_point deadline, const std::function<bool()>& giveUp)
+        : deadline_(deadline), giveUp_(giveUp) {}
 
     // Milliseconds to wait until the next look, 0 once the deadline has
     // passed.
@@ -230,9 +230,10 @@ bool ReceiveBefore(int fd, char* data, std::size_t length, const RequestTime& ti
 
 }  // namespace
 
-bool SendShowRequest(const std::string& folder, const std::string& name, int timeoutMs,
+bool SendShowRequest(const std::string& folder, const std::string& name,
+                     std::chrono::steady_clock::time_point deadline,
                      const std::function<bool()>& giveUp) {
-    const RequestTime time(timeoutMs, giveUp);
+    const RequestTime time(deadline, giveUp);
     const SocketAddress address(folder, name);
     if (!address.ok()) return false;
     const int fd = ConnectBefore(address, time);

@@ -4,6 +4,7 @@
 // A request asks it to show its main window; it answers once it has.
 #include <wx/event.h>
 
+#include <chrono>
 #include <functional>
 #include <map>
 #include <memory>
@@ -52,13 +53,14 @@ class ShowRequestListener : public wxEvtHandler {
 };
 
 // A later copy's side: asks the copy listening on the socket `name` in
-// `folder` to show its main window and waits for its answer. One deadline,
-// `timeoutMs` from the call, bounds every step (connecting, sending,
-// reading), so that a copy that is stopped or hung, or anything else that
-// holds the socket and never answers, cannot keep the caller waiting. A copy
+// `folder` to show its main window and waits for its answer. `deadline`
+// bounds every step (connecting, sending, reading), so that a copy that is
+// stopped or hung, or anything else that holds the socket and never
+// answers, cannot keep the caller waiting. A copy
 // that is still starting may not listen yet: the connection is tried again
 // until the deadline. `giveUp`, when set, is asked every few milliseconds
 // while the request waits, and ends it when it says so. False when no answer
 // came: no socket, nobody listening, nobody answering, or given up.
-bool SendShowRequest(const std::string& folder, const std::string& name, int timeoutMs,
+bool SendShowRequest(const std::string& folder, const std::string& name,
+                     std::chrono::steady_clock::time_point deadline,
                      const std::function<bool()>& giveUp = nullptr);

@@ -59,7 +59,7 @@ bool SingleInstance::AskRunningCopyToShow() {
     const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(kAnswerTimeoutMs);
     const auto lockFree = [this] { return lock->TryAgain(); };
     if (SendShowRequest(FileUtil::NativePath(folder), FileUtil::NativePath(SocketFileName()),
-                        kAnswerTimeoutMs, lockFree)) {
+                        deadline, lockFree)) {
         return true;
     }
     // No answer: the running copy may be closing, or stopped or hung. Only

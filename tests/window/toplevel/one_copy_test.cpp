@@ -492,7 +492,9 @@ TEST(ShowRequest, ReachesACopyThatListensLateAndNeverWaitsPastItsDeadline) {
         }
 
         auto request = std::async(std::launch::async, [&] {
-            return SendShowRequest(folder, "copy.sock", c.deadlineMs, giveUp);
+            return SendShowRequest(folder, "copy.sock",
+                                   std::chrono::steady_clock::now() + milliseconds(c.deadlineMs),
+                                   giveUp);
         });
         const bool ended = request.wait_for(std::chrono::seconds(20)) == std::future_status::ready;
 

@@ -61,20 +61,22 @@ struct Untouched {
     fs::file_time_type time;
 };
 
-// The one entry of the per-user folder with this extension.
-fs::path EntryWithExtension(const apptest::ProgramDataHome& home, const std::string& extension) {
+// The first entry of the per-user folder whose path `fits`; empty for none.
+fs::path EntryWhere(const apptest::ProgramDataHome& home,
+                    const std::function<bool(const fs::path&)>& fits) {
     for (const auto& entry : fs::directory_iterator(home.UserFolder())) {
-        if (entry.path().extension() == extension) return entry.path();
+        if (fits(entry.path())) return entry.path();
     }
     return fs::path();
 }
 
-// The one entry of the per-user folder whose name starts with `prefix`.
+fs::path EntryWithExtension(const apptest::ProgramDataHome& home, const std::string& extension) {
+    return EntryWhere(home, [&](const fs::path& p) { return p.extension() == extension; });
+}
+
 fs::path EntryStartingWith(const apptest::ProgramDataHome& home, const std::string& prefix) {
-    for (const auto& entry : fs::directory_iterator(home.UserFolder())) {
-        if (entry.path().filename().string().rfind(prefix, 0) == 0) return entry.path();
-    }
-    return fs::path();
+    return EntryWhere(
+        home, [&](const fs::path& p) { return p.filename().string().rfind(prefix, 0) == 0; });
 }
 
 // The program's log entries in the per-user folder, of every day.
