@@ -158,8 +158,9 @@ typedef ClipcoreUrl* (*GetVideoUrlFunc)(void* service, const char* pageUrl, cons
  * credential masked where it stands: the authorization headers, the user
  * named in libcurl's "auth using ... with user" lines, the user information
  * of addresses, and that of a proxy address libcurl quotes (the
- * environment's, however it is written, also where libcurl cut its message
- * short). */
+ * environment's or the given one, however it is written). Where libcurl cut
+ * such a message short, all of the address past its scheme is masked, host
+ * included: what is left of it may be user information alone. */
 typedef int (*DownloadVideoFunc)(void* service, const char* pageUrl, const char* mediaUrl,
                                  const char* filePath, int resume, const ProxyData* proxy,
                                  void* user, ProgressCallback progress);

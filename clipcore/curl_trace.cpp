@@ -69,11 +69,12 @@ std::string::size_type OpeningQuote(const std::string& message) {
     return blank == std::string::npos ? blank : blank + 1;
 }
 
-// Where a message's text ends, before the line end libcurl gives it.
+// Where a message's text ends: before the one line end libcurl gives every
+// message. A line end before that one is the text's own (a password may
+// hold one).
 std::string::size_type BeforeLineEnd(const std::string& message) {
-    std::string::size_type end = message.size();
-    while (end > 0 && (message[end - 1] == '\n' || message[end - 1] == '\r')) --end;
-    return end;
+    const std::string::size_type end = message.size();
+    return end > 0 && message[end - 1] == '\n' ? end - 1 : end;
 }
 
 // Whether libcurl may have cut the message: its text (without the line end)
@@ -85,30 +86,32 @@ bool MayBeCut(std::string::size_type textLength) { return textLength == 255 || t
 // libcurl quotes a proxy's address in its messages about it ("Uses proxy
 // env variable http_proxy == '...'", "Unsupported proxy syntax in '...'") as
 // the environment wrote it: the scheme may be missing, and the password may
-// hold a quote, an '@' or a line end, none of which ends it there. So the
-// address runs from the message's first quote to its last, and its user
-// information up to its last '@'. But libcurl cuts its messages short (a
-// complaint at about 255 bytes, other lines at 2047) before the trace sees
-// them: a long address then lacks its closing quote, a longer one its '@'
-// as well. An address is closed only by a quote that ends a message that
-// libcurl did not cut; one left open runs to the message's end, and without
-// an '@' every byte of it past the scheme may be the password. The whole
-// message, before it is cut into lines.
+// hold a quote, an '@' or a line end, none of which ends it there. So a
+// whole address runs from the message's first quote to its last, and its
+// user information up to its last '@'. But libcurl cuts its messages short
+// (a complaint at about 255 bytes, other lines at 2047) before the trace
+// sees them, and a cut address may have lost its closing quote and its
+// host's '@' alike: an '@' that is left may be one of the user
+// information's own (a user name that is an e-mail address, a raw '@' in a
+// password). An address is closed only by a quote that ends a message that
+// libcurl did not cut; of one left open, nothing past the scheme is known
+// not to be secret, and all of it is hidden. The whole message, before it
+// is cut into lines.
 void HideQuotedProxyCredentials(std::string& message) {
     if (!MentionsProxy(message)) return;
     const std::string::size_type open = OpeningQuote(message);
     if (open == std::string::npos) return;
     const std::string::size_type textEnd = BeforeLineEnd(message);
-    const std::string::size_type close = message.rfind('\'');
+    const std::string::size_type close = message.rfind('\'', textEnd - 1);
     const bool closed = close > open && close + 1 == textEnd && !MayBeCut(textEnd);
     const std::string::size_type end = closed ? close : textEnd;
     const std::string::size_type start = AfterScheme(message, open + 1, end);
-    const std::string::size_type at = message.rfind('@', end);
-    if (at != std::string::npos && at >= start) {
-        message.replace(start, at - start, "[hidden]");
-    } else if (!closed && end > start) {
-        message.replace(start, end - start, "[hidden]");
+    if (!closed) {
+        if (end > start) message.replace(start, end - start, "[hidden]");
+        return;
     }
+    const std::string::size_type at = message.rfind('@', end);
+    if (at != std::string::npos && at >= start) message.replace(start, at - start, "[hidden]");
 }
 
 // One line of libcurl's trace without the credentials it may carry: the

@@ -11,8 +11,9 @@
 // header lines, with the authorization headers, the user named in libcurl's
 // "auth using ... with user" lines and the user information of addresses
 // masked where they stand; that of a proxy address libcurl quotes (the
-// environment's, in any form it takes) whatever characters it holds, even
-// where libcurl cut its message short. Body data is left out.
+// environment's or the given one, in any form it takes) whatever characters
+// it holds, and all of such an address past its scheme where libcurl cut its
+// message short. Body data is left out.
 int TraceToStderr(CURL* handle, curl_infotype type, char* data, size_t size, void* userdata);
 
 #endif  // CLIPCORE_CURL_TRACE_H

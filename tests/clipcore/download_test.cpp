@@ -124,16 +124,18 @@ class Download : public transfertest::NetTest {
     }
 
     // Downloads a loopback address with no proxy of the download's own while
-    // the environment's http_proxy is `variable`; the trace goes to `trace`.
-    int RunWithEnvironmentProxy(const std::string& variable, std::string* trace) {
-        ::setenv("http_proxy", variable.c_str(), 1);
+    // the environment's `name` (http_proxy unless said) is `variable`; the
+    // trace goes to `trace`.
+    int RunWithEnvironmentProxy(const std::string& variable, std::string* trace,
+                                const char* name = "http_proxy") {
+        ::setenv(name, variable.c_str(), 1);
         ::unsetenv("no_proxy");
         ::unsetenv("NO_PROXY");
         testing::internal::CaptureStderr();
         const int result = VazaCurl::DownloadVideo(net.DirectUrl("/clip.mp4").c_str(), path.c_str(),
                                                    0, nullptr, nullptr, nullptr);
         *trace = testing::internal::GetCapturedStderr();
-        ::unsetenv("http_proxy");
+        ::unsetenv(name);
         return result;
     }
 
@@ -654,47 +656,73 @@ TEST_F(Download, TheTraceHidesThePasswordOfAProxyAddressThatLibcurlCutsShort) {
     const std::string hugeQuoted = Gibberish(2100).insert(1000, "'");
     const std::string syntax = "* Unsupported proxy syntax in '";
     const std::string uses = "* Uses proxy env variable http_proxy == '";
-    // A password of `length` bytes (a blank in it where `blank` is set) with
-    // a quote where libcurl cuts `message` (of `textLength` bytes without
-    // its line end): the cut message then ends with a quote, as a whole one
-    // does.
-    const auto quoteAtTheCut = [](size_t length, const std::string& message, size_t textLength,
-                                  bool blank) {
+    // A password of `length` bytes (a blank in it where `blank` is set) whose
+    // `ending` stands where libcurl cuts `message` (of `textLength` bytes
+    // without its line end) after "http://user:": the cut message then ends
+    // as a whole one does, with a quote, or with a quote and a line end.
+    const auto endingAtTheCut = [](size_t length, const std::string& message, size_t textLength,
+                                   bool blank, const std::string& ending = "'") {
         std::string password = Gibberish(length);
         if (blank) password[10] = ' ';
         const size_t before = message.size() - 2 + std::strlen("http://user:");
-        password[textLength - 1 - before] = '\'';
+        password.replace(textLength - before - ending.size(), ending.size(), ending);
         return password;
     };
-    const std::string blankCutAtQuote = quoteAtTheCut(kLong - 10, syntax, 255, true);
-    const std::string hugeCutAtQuote = quoteAtTheCut(2100, uses, 2047, false);
+    const std::string blankCutAtQuote = endingAtTheCut(kLong - 10, syntax, 255, true);
+    const std::string hugeCutAtQuote = endingAtTheCut(2100, uses, 2047, false);
+    const std::string lineEndAtTheCut = endingAtTheCut(213, syntax, 255, false, "'\n");
+    const std::string hugeLineEndAtTheCut = endingAtTheCut(2100, uses, 2047, false, "'\n");
+    const std::string token = Gibberish(320);
+    const std::string rawAt = Gibberish(320).insert(150, "@");
+    const std::string hugeRawAt = Gibberish(2200).insert(1500, "@");
+    const std::string mail = "john.smith@corp.example.com";
     const struct {
         const char* name;
         std::string variable;
+        std::string user;
         std::string password;
         int result;
         std::string shown;  // what the trace keeps of the cut message
     } cases[] = {
-        {"a blank in the password, a long path", withLongPath("http://user:" + blank), blank, 2,
-         syntax + "http://[hidden]" + at + "/ppp"},
-        {"a blank in the password, a long path, no scheme", withLongPath("user:" + blank), blank, 2,
-         syntax + "[hidden]" + at + "/ppp"},
-        {"a long password with a blank, cut before its @", "http://user:" + longBlank + at,
+        {"a blank in the password, a long path", withLongPath("http://user:" + blank), "user",
+         blank, 2, syntax + "http://[hidden]\n"},
+        {"a blank in the password, a long path, no scheme", withLongPath("user:" + blank), "user",
+         blank, 2, syntax + "[hidden]\n"},
+        {"a long password with a blank, cut before its @", "http://user:" + longBlank + at, "user",
          longBlank, 2, syntax + "http://[hidden]\n"},
-        {"a long password with a blank, no scheme", "user:" + longBlank + at, longBlank, 2,
+        {"a long password with a blank, no scheme", "user:" + longBlank + at, "user", longBlank, 2,
          syntax + "[hidden]\n"},
-        {"a password of 2100 bytes", "http://user:" + huge + at, huge, 0,
+        {"a password of 2100 bytes", "http://user:" + huge + at, "user", huge, 0,
          uses + "http://[hidden]\n"},
-        {"a password of 2100 bytes with a quote", "http://user:" + hugeQuoted + at, hugeQuoted, 0,
-         uses + "http://[hidden]\n"},
+        {"a password of 2100 bytes with a quote", "http://user:" + hugeQuoted + at, "user",
+         hugeQuoted, 0, uses + "http://[hidden]\n"},
         {"a long password with a blank, cut right after a quote in it",
-         "http://user:" + blankCutAtQuote + at, blankCutAtQuote, 2, syntax + "http://[hidden]\n"},
+         "http://user:" + blankCutAtQuote + at, "user", blankCutAtQuote, 2,
+         syntax + "http://[hidden]\n"},
         {"a password of 2100 bytes, cut right after a quote in it",
-         "http://user:" + hugeCutAtQuote + at, hugeCutAtQuote, 0, uses + "http://[hidden]\n"},
+         "http://user:" + hugeCutAtQuote + at, "user", hugeCutAtQuote, 0,
+         uses + "http://[hidden]\n"},
+        // The cut leaves an '@' of the user information, not the host's.
+        {"an e-mail address as user name with a long token", "http://" + mail + ":" + token + at,
+         mail, token, 2, syntax + "http://[hidden]\n"},
+        {"an e-mail address as user name with a long token, no scheme", mail + ":" + token + at,
+         mail, token, 2, syntax + "[hidden]\n"},
+        {"a raw @ in a password of 320 bytes", "http://user:" + rawAt + at, "user", rawAt, 2,
+         syntax + "http://[hidden]\n"},
+        {"a raw @ in a password of 2200 bytes", "http://user:" + hugeRawAt + at, "user", hugeRawAt,
+         2, uses + "http://[hidden]\n"},
+        // A password's own quote and line end where the cut falls: the cut
+        // message ends as a whole one, with a quote and a line end.
+        {"a quote and a line end in the password at the cut of a complaint",
+         "http://user:" + lineEndAtTheCut + at, "user", lineEndAtTheCut, 2,
+         syntax + "http://[hidden]\n"},
+        {"a quote and a line end in the password at the cut of a long line",
+         "http://user:" + hugeLineEndAtTheCut + at, "user", hugeLineEndAtTheCut, 2,
+         uses + "http://[hidden]\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        net.RequireProxyAuth("user", c.password);
+        net.RequireProxyAuth(c.user, c.password);
         net.ClearRequests();
         std::string trace;
 
@@ -702,13 +730,50 @@ TEST_F(Download, TheTraceHidesThePasswordOfAProxyAddressThatLibcurlCutsShort) {
 
         if (c.result == 0) {
             ASSERT_EQ(net.HttpRequests().size(), 1u);
-            EXPECT_EQ(net.HttpRequests()[0].proxyCredentials, "user:" + c.password);
+            EXPECT_EQ(net.HttpRequests()[0].proxyCredentials, c.user + ":" + c.password);
         } else {
             EXPECT_TRUE(net.Requests().empty()) << "nothing sent";
         }
-        ExpectNoPasswordIn(trace, "user", c.password);
+        ExpectNoPasswordIn(trace, c.user, c.password);
         ExpectNoPieceOfPasswordIn(trace, c.password);
         EXPECT_NE(trace.find(c.shown), std::string::npos) << c.shown << " not in\n" << trace;
+    }
+}
+
+TEST_F(Download, TheTraceHidesTheUserInformationOfACutProxyAddressFromEverySource) {
+    // Wherever the address comes from and whatever its scheme, libcurl's cut
+    // leaves the '@' of an e-mail address as user name, not the host's.
+    const std::string mail = "john.smith@corp.example.com";
+    const std::string token = Gibberish(320);
+    const std::string at = "@127.0.0.1:" + std::to_string(net.Port());
+    const struct {
+        const char* name;
+        const char* variable;  // the environment's; null for a given proxy
+        std::string address;
+    } cases[] = {
+        {"all_proxy", "all_proxy", "http://" + mail + ":" + token + at},
+        {"ALL_PROXY with a SOCKS scheme", "ALL_PROXY", "socks5h://" + mail + ":" + token + at},
+        {"http_proxy with a secure scheme", "http_proxy", "https://" + mail + ":" + token + at},
+        {"a given proxy without a scheme", nullptr, mail + ":" + token + "@127.0.0.1"},
+        {"a given proxy with a scheme", nullptr, "http://" + mail + ":" + token + "@127.0.0.1"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string trace;
+        if (c.variable != nullptr) {
+            RunWithEnvironmentProxy(c.address, &trace, c.variable);
+        } else {
+            testsupport::FakeProxyData given(net);
+            const std::string address = c.address;
+            given.get()->address = const_cast<char*>(address.c_str());
+            testing::internal::CaptureStderr();
+            VazaCurl::DownloadVideo(Url("/clip.mp4").c_str(), path.c_str(), 0, given, nullptr,
+                                    nullptr);
+            trace = testing::internal::GetCapturedStderr();
+        }
+        EXPECT_NE(trace.find("proxy"), std::string::npos) << "libcurl said nothing of the proxy";
+        ExpectNoPasswordIn(trace, mail, token);
+        ExpectNoPieceOfPasswordIn(trace, token);
     }
 }
 
