@@ -47,13 +47,16 @@ void EndOnSignal(int) {
     if (MainFrameZARODIVORUZAZ* frame = FindMainFrame()) frame->CloseWithoutAsking();
 }
 
-// False while the program ends: its window is closing or gone.
-bool BringMainFrameToFront() {
+}  // namespace
+
+bool ShowMainFrameToLaterStart() {
+    // An end signal that has come but that the event loop has not handled
+    // yet begins its close first: this copy is ending, and a later start
+    // told that it runs would end as well.
+    wxTheApp->CheckSignal();
     MainFrameZARODIVORUZAZ* frame = FindMainFrame();
     return frame != nullptr && frame->BringToFront();
 }
-
-}  // namespace
 
 void InitMacAppConfig() {
     kAppSupportDir = GetDefaultAppSupportDir();
@@ -154,17 +157,19 @@ bool MainApp::OnInit() {
     // Before any store is opened: a second copy must neither read nor write
     // the configuration, the previews or the task files of the first.
     instance = std::make_unique<SingleInstance>(kAppSupportDir);
-    // A copy that is closing shows nothing; this start runs once it has
-    // ended.
-    if (!instance->IsOnlyCopy() && !instance->AskRunningCopyToShow() && !instance->IsOnlyCopy()) {
-        wxMessageBox(GetProductAlias() + " is already running.", GetDialogTitle(),
-                     wxOK | wxICON_INFORMATION);
+    switch (instance->DecideStart()) {
+        case StartDecision::kRun:
+            break;
+        case StartDecision::kRunsElsewhere:
+            wxMessageBox(GetProductAlias() + " is already running.", GetDialogTitle(),
+                         wxOK | wxICON_INFORMATION);
+            anotherCopyRuns = true;
+            return true;
+        case StartDecision::kShownElsewhere:
+            anotherCopyRuns = true;
+            return true;
     }
-    if (!instance->IsOnlyCopy()) {
-        anotherCopyRuns = true;
-        return true;
-    }
-    instance->ListenForShowRequests(BringMainFrameToFront);
+    instance->ListenForShowRequests(ShowMainFrameToLaterStart);
     OpenProgramStores();
     RemoveUnclaimedPreviews();
     updateCheckStarted = false;

@@ -73,3 +73,8 @@ MainFrame* CreateMainFrameByName();
 // the event loop of the main thread. Remove puts the default actions back.
 void InstallEndSignalHandlers();
 void RemoveEndSignalHandlers();
+// A later start's request: shows the main frame (id 2000), raised with its
+// open dialog. False, showing nothing, once the program ends: its window is
+// gone, or any close has begun, an end signal's among them, however soon
+// after the signal.
+bool ShowMainFrameToLaterStart();

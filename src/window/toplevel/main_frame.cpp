@@ -241,6 +241,7 @@ void MainFrameZARODIVORUZAZ::InitGridInfo(SelectWindowDOWNLOAD* window) {
 
 void MainFrameZARODIVORUZAZ::OnClose(wxCloseEvent& event) {
     if (closing) return;
+    closeBegun = true;
     const wxString caption = GetDialogTitle();
     auto* window = dynamic_cast<SelectWindowDOWNLOAD*>(wxWindow::FindWindowById(kTaskWindowId));
     if (askBeforeClosing && window != nullptr && window->CountDownloading() > 0) {
@@ -250,6 +251,9 @@ void MainFrameZARODIVORUZAZ::OnClose(wxCloseEvent& event) {
         // An end signal that comes while the question is open ends it with
         // Cancel; the signal's own close follows once the question is gone.
         if (answer == wxCANCEL) {
+            // The user's Cancel keeps the program running; a signal's does
+            // not.
+            if (askBeforeClosing) closeBegun = false;
             if (event.CanVeto()) event.Veto();
             return;
         }
@@ -265,6 +269,10 @@ void MainFrameZARODIVORUZAZ::OnClose(wxCloseEvent& event) {
 
 void MainFrameZARODIVORUZAZ::CloseWithoutAsking() {
     askBeforeClosing = false;
+    // Before any dialog is ended: ending one may take a while (New Task
+    // waits for its lookup), and this copy must show nothing to a later
+    // start meanwhile.
+    closeBegun = true;
     if (closing) return;
     if (openDialogs->AnyOpen()) {
         openDialogs->EndInnermost();
@@ -280,7 +288,7 @@ void MainFrameZARODIVORUZAZ::CloseWithoutAsking() {
 void MainFrameZARODIVORUZAZ::OnUnwindStep(wxTimerEvent&) { CloseWithoutAsking(); }
 
 bool MainFrameZARODIVORUZAZ::BringToFront() {
-    if (closing || IsBeingDeleted()) return false;
+    if (closeBegun || closing || IsBeingDeleted()) return false;
     Show(true);
     Iconize(false);
     Raise();

@@ -88,7 +88,9 @@ class MainFrameZARODIVORUZAZ : public MainFramePdf {
     void CloseWithoutAsking();
     // For a later start of the program: shows the frame, de-iconised and
     // raised, with its open modal dialog, if any, above it. False, showing
-    // nothing, once the frame is closing.
+    // nothing, from the moment any close begins (an end signal, the close
+    // box, Ctrl+Q), whatever dialog is open then, until the user declines
+    // the close's question.
     bool BringToFront();
 
     // Fills the task window with the saved tasks, in stored order.
@@ -118,7 +120,11 @@ class MainFrameZARODIVORUZAZ : public MainFramePdf {
     wxTimer unwindTimer;
     // Cleared by CloseWithoutAsking: the close asks nothing.
     bool askBeforeClosing = true;
-    // Set once the close has begun; later close requests find nothing to do.
+    // Set as any close begins, before its question or the ending of the
+    // open dialogs; cleared only when the user answers the question with
+    // Cancel. A later start is shown nothing meanwhile: the program may end.
+    bool closeBegun = false;
+    // Set once the close is decided; later close requests find nothing to do.
     bool closing = false;
 
     wxDECLARE_DYNAMIC_CLASS(MainFrameZARODIVORUZAZ);

@@ -25,12 +25,18 @@ std::string Explained(const std::string& what, int error) {
     return what + ": " + std::strerror(error);
 }
 
-// Whether an error of open() says that what stands at the path cannot be
-// the lock file: no file this user may open. The others (no descriptor free
-// in the process or the system, no memory, an interrupted call, a file
-// system that is read-only) say nothing about what stands there, and
-// setting it aside could move a running copy's lock file.
-bool IsFaultOfThePath(int error) {
+// Whether an error of open() says nothing about the path: no descriptor
+// free in the process or the system, no memory, an interrupted call. What
+// stands at the path may then be a running copy's lock file, which must stay
+// where it is.
+bool IsShortOfResources(int error) {
+    return error == EMFILE || error == ENFILE || error == ENOMEM || error == EINTR;
+}
+
+// Whether an error of open() on a regular file says that this user cannot
+// use it as the lock file. The others (a file system that is read-only,
+// say) say nothing about the file.
+bool IsFaultOfTheFile(int error) {
     switch (error) {
         case EACCES:
         case EPERM:
@@ -45,6 +51,32 @@ bool IsFaultOfThePath(int error) {
         default:
             return false;
     }
+}
+
+// What a failed opening of the lock's path says of what stands there.
+enum class OpenFailure {
+    kPathAtFault,  // it cannot be the lock file: setting it aside may mend that
+    kNotThePath,   // the system, or the folder, is at fault: nothing to move
+    kPathChanged   // something else stands there by now: open it again
+};
+
+// errno alone cannot tell: opening through a link into a folder that is not
+// there fails with ENOENT, as if nothing stood at the path at all. So lstat
+// says what stands there: a link that cannot be opened, or anything else
+// that is no regular file, is at fault; where nothing or a file stands,
+// errno decides. No error that says nothing about the path ever moves what
+// stands there.
+OpenFailure JudgeOpenFailure(const std::string& path, int error) {
+    if (IsShortOfResources(error)) return OpenFailure::kNotThePath;
+    struct stat st;
+    const bool standing = ::lstat(path.c_str(), &st) == 0;
+    if (standing && S_ISLNK(st.st_mode)) return OpenFailure::kPathAtFault;
+    // Nothing was made, and no link stands there: another start has just
+    // set aside what stood there, or the folder is missing.
+    if (error == ENOENT) return OpenFailure::kPathChanged;
+    if (!standing) return OpenFailure::kNotThePath;
+    if (!S_ISREG(st.st_mode)) return OpenFailure::kPathAtFault;
+    return IsFaultOfTheFile(error) ? OpenFailure::kPathAtFault : OpenFailure::kNotThePath;
 }
 
 std::string FolderOf(const std::string& path) {
@@ -123,29 +155,33 @@ ProgramLock::State ProgramLock::Take() {
 }
 
 int ProgramLock::OpenLockFile(bool* pathAtFault) {
-    *pathAtFault = true;
-    struct stat st;
-    // Not even opened unless it is a file: opening a device may act on it.
-    if (::stat(path_.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
-        why_ = path_ + " is no file";
-        return -1;
+    for (int attempt = 1;; ++attempt) {
+        *pathAtFault = true;
+        struct stat st;
+        // Not even opened unless it is a file: opening a device may act on it.
+        if (::stat(path_.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+            why_ = path_ + " is no file";
+            return -1;
+        }
+        // Non-blocking: a named pipe put there meanwhile must not wait for a
+        // writer.
+        const int fd =
+            ::open(path_.c_str(), O_RDWR | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0600);
+        if (fd < 0) {
+            const int error = errno;
+            why_ = Explained(path_, error);
+            const OpenFailure failure = JudgeOpenFailure(path_, error);
+            if (failure == OpenFailure::kPathChanged && attempt < kAttempts) continue;
+            *pathAtFault = failure == OpenFailure::kPathAtFault;
+            return -1;
+        }
+        if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+            ::close(fd);
+            why_ = path_ + " is no file";
+            return -1;
+        }
+        return fd;
     }
-    // Non-blocking: a named pipe put there meanwhile must not wait for a
-    // writer.
-    const int fd =
-        ::open(path_.c_str(), O_RDWR | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0600);
-    if (fd < 0) {
-        const int error = errno;
-        *pathAtFault = IsFaultOfThePath(error);
-        why_ = Explained(path_, error);
-        return -1;
-    }
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        why_ = path_ + " is no file";
-        return -1;
-    }
-    return fd;
 }
 
 bool ProgramLock::MendPath() {

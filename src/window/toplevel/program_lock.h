@@ -17,10 +17,11 @@ class ProgramLock {
 
     // Takes the lock on the file at `path`, made when missing (mode 0600).
     // What stands there and cannot be opened as a file (a folder, a named
-    // pipe, a file this user may not open, a loop of links) is set aside as
-    // "<path>.damaged-<date-time>" and the file made anew. An error that
-    // says nothing about the path (no free descriptor, say) touches nothing
-    // and leaves the lock unavailable.
+    // pipe, a file this user may not open, a link in a circle or into a
+    // folder that is not there) is set aside as "<path>.damaged-<date-time>"
+    // (a link as the link, whatever it leads to untouched) and the file made
+    // anew. An error that says nothing about the path (no free descriptor,
+    // no memory) touches nothing and leaves the lock unavailable.
     explicit ProgramLock(const std::string& path);
     // Gives the lock up.
     ~ProgramLock();

@@ -178,17 +178,34 @@ bool WaitFor(int fd, short events, const RequestTime& time) {
     }
 }
 
-// A socket connected to `address`; -1 once the time is over with nobody
-// accepting. A copy that has just taken the lock binds its socket a moment
-// later, and a full queue of waiting connections empties.
-int ConnectBefore(const SocketAddress& address, const RequestTime& time) {
+// Whether a socket stands at `path`: where no descriptor is free to ask
+// with, the only sign that a copy may listen there.
+bool SocketStandsAt(const std::string& path) {
+    struct stat st;
+    return ::stat(path.c_str(), &st) == 0 && S_ISSOCK(st.st_mode);
+}
+
+// A socket connected to `address`, or -1 with `*failed` saying why none is:
+// nobody listens, or something holds the socket and takes no connection
+// before the time is over. A copy that has just taken the lock binds its
+// socket a moment later (where `wait` says so, that is waited for), and a
+// full queue of waiting connections empties.
+int ConnectBefore(const SocketAddress& address, const RequestTime& time, WaitForListener wait,
+                  ShowAnswer* failed) {
     for (;;) {
         const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-        if (fd < 0) return -1;
+        if (fd < 0) {
+            *failed = SocketStandsAt(address.path()) ? ShowAnswer::kNoAnswer : ShowAnswer::kNobody;
+            return -1;
+        }
         if (::connect(fd, address.get(), address.size()) == 0) return fd;
         const int error = errno;
         ::close(fd);
-        const bool mayComeUp = error == ENOENT || error == ECONNREFUSED || error == EAGAIN;
+        // A full queue is a copy that is there; anything else, nobody.
+        const bool queueFull = error == EAGAIN;
+        *failed = queueFull ? ShowAnswer::kNoAnswer : ShowAnswer::kNobody;
+        const bool nobodyYet = error == ENOENT || error == ECONNREFUSED;
+        const bool mayComeUp = queueFull || (nobodyYet && wait == WaitForListener::kUntilDeadline);
         if (!mayComeUp) return -1;
         std::this_thread::sleep_for(std::chrono::milliseconds(time.NextWaitMs()));
         if (time.Over()) return -1;
@@ -230,18 +247,21 @@ bool ReceiveBefore(int fd, char* data, std::size_t length, const RequestTime& ti
 
 }  // namespace
 
-bool SendShowRequest(const std::string& folder, const std::string& name,
-                     std::chrono::steady_clock::time_point deadline,
-                     const std::function<bool()>& giveUp) {
+ShowAnswer SendShowRequest(const std::string& folder, const std::string& name,
+                           std::chrono::steady_clock::time_point deadline, WaitForListener wait,
+                           const std::function<bool()>& giveUp) {
     const RequestTime time(deadline, giveUp);
     const SocketAddress address(folder, name);
-    if (!address.ok()) return false;
-    const int fd = ConnectBefore(address, time);
-    if (fd < 0) return false;
+    if (!address.ok()) {
+        return SocketStandsAt(address.path()) ? ShowAnswer::kNoAnswer : ShowAnswer::kNobody;
+    }
+    ShowAnswer failed = ShowAnswer::kNobody;
+    const int fd = ConnectBefore(address, time, wait, &failed);
+    if (fd < 0) return failed;
     char answer[kAnswerLength];
     const bool answered = SendBefore(fd, kRequest, kRequestLength, time) &&
                           ReceiveBefore(fd, answer, kAnswerLength, time) &&
                           std::memcmp(answer, kAnswer, kAnswerLength) == 0;
     ::close(fd);
-    return answered;
+    return answered ? ShowAnswer::kShown : ShowAnswer::kNoAnswer;
 }

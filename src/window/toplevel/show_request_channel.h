@@ -52,15 +52,28 @@ class ShowRequestListener : public wxEvtHandler {
     std::map<wxSocketBase*, std::string> peers;
 };
 
+// What came of a later start's request to the running copy.
+enum class ShowAnswer {
+    kShown,    // the copy showed its window
+    kNobody,   // no copy listens: no socket there, or one a dead copy left
+    kNoAnswer  // something holds the socket and gave no answer in time: a
+               // copy that is closing, stopped or hung (or the caller gave
+               // up)
+};
+
+// Whether a request waits for a copy to listen on a socket that nobody
+// listens on yet: one that has just taken the program's lock binds its
+// socket a moment later.
+enum class WaitForListener { kNo, kUntilDeadline };
+
 // A later copy's side: asks the copy listening on the socket `name` in
 // `folder` to show its main window and waits for its answer. `deadline`
 // bounds every step (connecting, sending, reading), so that a copy that is
 // stopped or hung, or anything else that holds the socket and never
-// answers, cannot keep the caller waiting. A copy
-// that is still starting may not listen yet: the connection is tried again
-// until the deadline. `giveUp`, when set, is asked every few milliseconds
-// while the request waits, and ends it when it says so. False when no answer
-// came: no socket, nobody listening, nobody answering, or given up.
-bool SendShowRequest(const std::string& folder, const std::string& name,
-                     std::chrono::steady_clock::time_point deadline,
-                     const std::function<bool()>& giveUp = nullptr);
+// answers, cannot keep the caller waiting. `giveUp`, when set, is asked
+// every few milliseconds while the request waits, and ends it when it says
+// so. Where no descriptor is free to ask with, a socket that stands at the
+// path counts as a copy that does not answer.
+ShowAnswer SendShowRequest(const std::string& folder, const std::string& name,
+                           std::chrono::steady_clock::time_point deadline, WaitForListener wait,
+                           const std::function<bool()>& giveUp = nullptr);

@@ -1,7 +1,6 @@
 #include "src/window/toplevel/single_instance.h"
 
 #include <unistd.h>
-#include <wx/utils.h>
 
 #include <chrono>
 #include <thread>
@@ -12,17 +11,12 @@
 
 namespace {
 
-// How long a later start waits, in all, for the running copy to take its
-// request and answer, or to end. A copy that is starting up or busy answers
-// well within it, and one that is closing ends; one that is stopped or hung
-// gets the message box instead.
-constexpr int kAnswerTimeoutMs = 3000;
+using Clock = std::chrono::steady_clock;
 
-wxString UserPart() {
-    wxString user = wxGetUserId();
-    if (user.empty()) user.Printf("%lu", static_cast<unsigned long>(getuid()));
-    return user;
-}
+// How often a start that waits for a running copy to end looks again.
+constexpr auto kRetryStep = std::chrono::milliseconds(50);
+
+wxString UserPart() { return wxString::Format("%lu", static_cast<unsigned long>(::getuid())); }
 
 }  // namespace
 
@@ -30,19 +24,62 @@ wxString SingleInstance::LockFileName() { return "clipgrabber-" + UserPart() + "
 
 wxString SingleInstance::SocketFileName() { return "clipgrabber-" + UserPart() + ".sock"; }
 
-SingleInstance::SingleInstance(const wxString& folder) : folder(folder) {
+SingleInstance::SingleInstance(const wxString& folder, std::chrono::milliseconds answerTimeout)
+    : folder(folder), answerTimeout(answerTimeout) {
     const std::string path =
         folder.empty() ? std::string() : FileUtil::NativePath(folder + "/" + LockFileName());
     lock = std::make_unique<ProgramLock>(path);
-    if (lock->state() == ProgramLock::State::kUnavailable) {
-        FileUtil::WriteToLogFile("Runs without the one-copy lock: " +
-                                 wxString(lock->Why().c_str(), *wxConvFileName) + "\n");
-    }
 }
 
 SingleInstance::~SingleInstance() = default;
 
-bool SingleInstance::IsOnlyCopy() const { return lock->state() != ProgramLock::State::kElsewhere; }
+StartDecision SingleInstance::DecideStart() {
+    if (lock->state() == ProgramLock::State::kHeld) return StartDecision::kRun;
+    return lock->state() == ProgramLock::State::kElsewhere ? AskTheLockHolder()
+                                                           : AskWithoutTheLock();
+}
+
+StartDecision SingleInstance::AskTheLockHolder() {
+    const Clock::time_point deadline = Clock::now() + answerTimeout;
+    const auto lockTaken = [this] { return lock->TryAgain(); };
+    // The request ends early once the lock is taken: its holder has ended.
+    if (SendShowRequest(FileUtil::NativePath(folder), FileUtil::NativePath(SocketFileName()),
+                        deadline, WaitForListener::kUntilDeadline,
+                        lockTaken) == ShowAnswer::kShown) {
+        return StartDecision::kShownElsewhere;
+    }
+    // No answer: the holder may be closing, or stopped or hung. Only its end,
+    // within the same time, lets this start run.
+    while (!lock->TryAgain() && Clock::now() < deadline) std::this_thread::sleep_for(kRetryStep);
+    return lock->state() == ProgramLock::State::kHeld ? StartDecision::kRun
+                                                      : StartDecision::kRunsElsewhere;
+}
+
+StartDecision SingleInstance::AskWithoutTheLock() {
+    const Clock::time_point deadline = Clock::now() + answerTimeout;
+    for (;;) {
+        // Without a per-user folder no copy listens anywhere.
+        const ShowAnswer answer = folder.empty()
+                                      ? ShowAnswer::kNobody
+                                      : SendShowRequest(FileUtil::NativePath(folder),
+                                                        FileUtil::NativePath(SocketFileName()),
+                                                        deadline, WaitForListener::kNo);
+        switch (answer) {
+            case ShowAnswer::kShown:
+                return StartDecision::kShownElsewhere;
+            case ShowAnswer::kNobody:
+                FileUtil::WriteToLogFile("Runs without the one-copy lock: " +
+                                         wxString(lock->Why().c_str(), *wxConvFileName) + "\n");
+                return StartDecision::kRun;
+            case ShowAnswer::kNoAnswer:
+                break;
+        }
+        // A copy that is closing refuses the request and removes its socket
+        // as it ends.
+        if (Clock::now() >= deadline) return StartDecision::kRunsElsewhere;
+        std::this_thread::sleep_for(kRetryStep);
+    }
+}
 
 void SingleInstance::ListenForShowRequests(std::function<bool()> show) {
     if (lock->state() != ProgramLock::State::kHeld) return;
@@ -52,19 +89,4 @@ void SingleInstance::ListenForShowRequests(std::function<bool()> show) {
         FileUtil::WriteToLogFile("Later starts cannot reach this copy: " +
                                  wxString(listener->Why().c_str(), *wxConvFileName) + "\n");
     }
-}
-
-bool SingleInstance::AskRunningCopyToShow() {
-    using Clock = std::chrono::steady_clock;
-    const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(kAnswerTimeoutMs);
-    const auto lockFree = [this] { return lock->TryAgain(); };
-    if (SendShowRequest(FileUtil::NativePath(folder), FileUtil::NativePath(SocketFileName()),
-                        deadline, lockFree)) {
-        return true;
-    }
-    // No answer: the running copy may be closing, or stopped or hung. Only
-    // its end, within the same time, lets this start run.
-    while (!lock->TryAgain() && Clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    return false;
 }

@@ -6,43 +6,71 @@
 // list and settings.
 #include <wx/string.h>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 
 class ProgramLock;
 class ShowRequestListener;
 
+// What a start of the program does, as SingleInstance::DecideStart finds.
+enum class StartDecision {
+    kRun,             // this is the one copy: it runs
+    kShownElsewhere,  // the running copy has shown its window: this start ends
+    kRunsElsewhere    // another copy runs and did not answer: this start says
+                      // so and ends
+};
+
 class SingleInstance {
   public:
-    // Takes the lock in `folder` unless another copy holds it. Where no lock
-    // can be had at all (a folder that cannot be written), the program still
-    // starts, and the log says why.
-    explicit SingleInstance(const wxString& folder);
+    // How long a later start waits, in all, for the running copy to answer
+    // or to end.
+    static constexpr std::chrono::milliseconds kAnswerTimeout{3000};
+
+    // Takes the lock in `folder` unless another copy holds it or no lock can
+    // be had; DecideStart says what follows from that.
+    explicit SingleInstance(const wxString& folder,
+                            std::chrono::milliseconds answerTimeout = kAnswerTimeout);
     // Stops listening, then gives the lock up.
     ~SingleInstance();
     SingleInstance(const SingleInstance&) = delete;
     SingleInstance& operator=(const SingleInstance&) = delete;
 
-    // False when another copy of this user holds the lock.
-    bool IsOnlyCopy() const;
+    // Whether this start runs, once per start, before any store is opened:
+    // - this process holds the lock: it runs;
+    // - another copy holds it: that copy is asked to show its window. A copy
+    //   that is closing shows nothing and ends a moment later, so while the
+    //   request waits, and after it until the answer time is over, the lock
+    //   is tried again: once that copy has ended, this start holds the lock
+    //   and runs;
+    // - no lock can be had (no free descriptor, a folder that cannot be
+    //   written): only the socket tells whether a copy runs, so it is asked
+    //   all the same. A start that no copy answers, because none listens,
+    //   runs without the lock at once, and the log says why; one that a
+    //   copy holds the socket for without answering asks again until that
+    //   copy has gone or the answer time is over.
+    StartDecision DecideStart();
+
     // When this copy holds the lock: `show` runs on the main thread, from the
     // event loop, whenever a later start asks, and says whether it showed the
     // window. Without the lock nothing listens, as the socket belongs to its
     // holder. Where no socket can be made, the log says why.
     void ListenForShowRequests(std::function<bool()> show);
-    // Another copy holds the lock: asks it to show its main window. True when
-    // it has. A copy that is closing shows nothing and ends a moment later:
-    // while this start waits, it tries the lock again, and once that copy has
-    // ended it holds the lock and IsOnlyCopy says so.
-    bool AskRunningCopyToShow();
 
-    // The names in the per-user folder: "clipgrabber-<user>.lock" and
-    // "clipgrabber-<user>.sock".
+    // The names in the per-user folder: "clipgrabber-<uid>.lock" and
+    // "clipgrabber-<uid>.sock". The user's number, not the name: a name is
+    // looked up in the user database, which a process short of descriptors,
+    // or a login whose directory service is out of reach, may not read, and
+    // one start must not look for another copy under another name.
     static wxString LockFileName();
     static wxString SocketFileName();
 
   private:
+    StartDecision AskTheLockHolder();
+    StartDecision AskWithoutTheLock();
+
     wxString folder;
+    std::chrono::milliseconds answerTimeout;
     std::unique_ptr<ProgramLock> lock;
     // Declared after the lock, so that it stops listening before the lock
     // goes: a later start that takes the lock then finds the socket free.

@@ -1,11 +1,13 @@
 /* Preloaded into a launched program: every opening of the program's lock
- * file ("clipgrabber-<user>.lock") fails with EMFILE, as in a process that
- * has no descriptor left. Everything else opens as usual. */
+ * file ("clipgrabber-<user>.lock") fails with the error numbered in
+ * CLIP_TEST_LOCK_OPEN_ERRNO (EMFILE without it), as in a process that has no
+ * descriptor or no memory left. Everything else opens as usual. */
 #define _GNU_SOURCE
 #include <dlfcn.h>
 #include <errno.h>
 #include <fcntl.h>
 #include <stdarg.h>
+#include <stdlib.h>
 #include <string.h>
 
 static int IsLockFile(const char* path) {
@@ -28,7 +30,8 @@ int open(const char* path, int flags, ...) {
         va_end(arguments);
     }
     if (IsLockFile(path)) {
-        errno = EMFILE;
+        const char* error = getenv("CLIP_TEST_LOCK_OPEN_ERRNO");
+        errno = error != NULL ? atoi(error) : EMFILE;
         return -1;
     }
     static OpenFunction next;

@@ -10,6 +10,7 @@
 #include <wx/modalhook.h>
 #include <wx/renderer.h>
 #include <wx/statusbr.h>
+#include <wx/textctrl.h>
 #include <wx/uiaction.h>
 #include <wx/wfstream.h>
 #include <wx/zipstrm.h>
@@ -535,6 +536,28 @@ TEST_F(MainFrameClose, OkStopsTheDownloadsWaitsForThePoolAndKeepsThePartialProgr
     EXPECT_EQ(apptest::ProgressText(window, 1), stored[1].AfterFirst(':'));
 }
 
+TEST_F(MainFrameClose, ALaterStartIsShownNothingFromTheMomentTheCloseAsks) {
+    // The answer to the close's question may end the program: a later start
+    // told meanwhile that it runs would end as well, and nothing would run.
+    bool shownWhileAsking = true;
+    const auto askAsALaterStart = [&] { shownWhileAsking = ShowMainFrameToLaterStart(); };
+    SeenMessage seen;
+    wxTEST_DIALOG(frame->Close(false), ExpectMessage(wxID_CANCEL, &seen, askAsALaterStart));
+    ASSERT_TRUE(seen.shown);
+    EXPECT_FALSE(shownWhileAsking) << "while the close box's question was open";
+    EXPECT_TRUE(ShowMainFrameToLaterStart()) << "Cancel keeps the program running";
+
+    shownWhileAsking = true;
+    seen = SeenMessage();
+    wxCommandEvent quit(wxEVT_MENU, wxID_EXIT);
+    wxTEST_DIALOG(frame->GetEventHandler()->ProcessEvent(quit),
+                  ExpectMessage(wxID_OK, &seen, askAsALaterStart));
+    ASSERT_TRUE(seen.shown);
+    EXPECT_FALSE(shownWhileAsking) << "while the quit key's question was open";
+    EXPECT_FALSE(ShowMainFrameToLaterStart()) << "after OK";
+    EXPECT_TRUE(testsupport::WaitFor([this] { return !run.IsOpen(); }));
+}
+
 // Ctrl+Q pressed over the main window with real keys, and what follows.
 struct QuitCase {
     const char* name;
@@ -665,11 +688,25 @@ struct SignalCase {
     // Queues the opening of a dialog inside it, once it is open.
     std::function<void()> openInside;
     size_t depth;  // dialogs open when the signal comes
+    // The signal waits until a lookup has asked for its page.
+    bool lookupRunning = false;
 };
+
+void PrintTo(const SignalCase& c, std::ostream* os) { *os << c.name; }
 
 void QueueToFrame(MainFrameZARODIVORUZAZ* frame, wxEventType type, int id = wxID_ANY) {
     frame->GetEventHandler()->QueueEvent(new wxCommandEvent(type, id));
 }
+
+// Asks every few milliseconds, as later starts of the program would, for
+// the main window to be shown, and counts the times it was.
+class LaterStarts : public wxTimer {
+  public:
+    void Notify() override {
+        if (ShowMainFrameToLaterStart()) ++shown;
+    }
+    int shown = 0;
+};
 
 class MainFrameEndSignal : public MainFrameClose, public testing::WithParamInterface<SignalCase> {
   protected:
@@ -679,6 +716,9 @@ class MainFrameEndSignal : public MainFrameClose, public testing::WithParamInter
         testsupport::FakeResponse silent = testsupport::FakeResponse::Text("");
         silent.neverAnswer = true;
         net.ServePath("www.calverin.example", "/update/clipgrabber-update.xml", silent);
+        // A video page that never answers: a lookup of it runs until it is
+        // stopped.
+        net.ServePath("www.youtube.com", "/watch", silent);
         MainFrameClose::SetUp();
         InstallEndSignalHandlers();
     }
@@ -694,15 +734,33 @@ TEST_P(MainFrameEndSignal, EndsTheOpenDialogsAndClosesWithoutAskingKeepingThePro
             "the outer dialog", [&] { return watch.OpenCount() >= 1; },
             [&] { wxTheApp->CallAfter(c.openInside); });
     }
+    // From the signal on, the program is ending: a later start must never be
+    // told that it runs, not even before the event loop has handled the
+    // signal, nor while the dialogs are being ended one by one.
+    bool shownAfterTheSignal = true;
+    LaterStarts laterStarts;
+    const auto lookupAsked = [&] {
+        for (const auto& r : net.HttpRequests())
+            if (r.host == "www.youtube.com") return true;
+        return false;
+    };
     script.Then(
-        "the dialogs open", [&] { return watch.OpenCount() >= c.depth; },
-        [&] { std::raise(c.signal); });
+        "the dialogs open",
+        [&] { return watch.OpenCount() >= c.depth && (!c.lookupRunning || lookupAsked()); },
+        [&] {
+            std::raise(c.signal);
+            shownAfterTheSignal = ShowMainFrameToLaterStart();
+            laterStarts.Start(5);
+        });
     script.Begin();
     if (c.open) c.open(frame);
 
     EXPECT_TRUE(testsupport::WaitFor([&] { return !run.IsOpen(); }, 15000))
         << "the program stayed open";
+    laterStarts.Stop();
     EXPECT_EQ(script.Failure(), "");
+    EXPECT_FALSE(shownAfterTheSignal) << "a request that came with the signal was answered";
+    EXPECT_EQ(laterStarts.shown, 0) << "requests answered while the program was ending";
     EXPECT_EQ(watch.OpenCount(), 0u);
     const wxString question = "The file is downloading, do you want to exit this program?";
     const bool asked =
@@ -729,6 +787,15 @@ INSTANTIATE_TEST_SUITE_P(
         SignalCase{"NewTask", SIGHUP,
                    [](MainFrameZARODIVORUZAZ* f) { QueueToFrame(f, wxEVT_SETTINGDIALOG_START); },
                    nullptr, 1},
+        SignalCase{"NewTaskLookingUpALink", SIGTERM,
+                   [](MainFrameZARODIVORUZAZ* f) { QueueToFrame(f, wxEVT_SETTINGDIALOG_START); },
+                   [] {
+                       auto* d = dynamic_cast<SettingDialog*>(wxWindow::FindWindowById(1007));
+                       if (d == nullptr) return;
+                       d->GetAddressField()->ChangeValue("http://www.youtube.com/watch?v=silent");
+                       PressButton(d->GetGetVideoButton());
+                   },
+                   1, true},
         SignalCase{"SystemSettings", SIGTERM,
                    [](MainFrameZARODIVORUZAZ* f) { QueueToFrame(f, wxEVT_MENU, 505); }, nullptr, 1},
         SignalCase{"UpdateDialogWhileChecking", SIGTERM,

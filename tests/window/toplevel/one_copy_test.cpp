@@ -22,6 +22,7 @@
 #include <functional>
 #include <future>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -51,6 +52,16 @@ class ScratchFolder {
   private:
     std::string path_;
 };
+
+// Waits in short sleeps until `done` holds; false after `timeoutMs`.
+bool WaitUntil(const std::function<bool()>& done, int timeoutMs) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+}
 
 // The entries of `folder` whose names start with `prefix`.
 std::vector<fs::path> EntriesStartingWith(const std::string& folder, const std::string& prefix) {
@@ -97,37 +108,67 @@ TEST_F(ProgramLockTest, ALaterStartTakesTheLockOnceItsHolderHasEnded) {
     EXPECT_EQ(ProgramLock(path).state(), State::kElsewhere);
 }
 
-TEST_F(ProgramLockTest, AStartWithoutAFreeDescriptorLeavesTheRunningCopysLockAlone) {
-    // An error of open() that says nothing about the file: whatever stands at
-    // the path is the running copy's lock file, which must stay where it is.
-    ProgramLock running(path);
-    ASSERT_EQ(running.state(), State::kHeld);
-    struct stat before;
-    ASSERT_EQ(::stat(path.c_str(), &before), 0);
+// Takes every descriptor up to a low limit, as in a process that has none
+// left; returns the last one taken.
+int TakeEveryDescriptor() {
+    rlimit limit{};
+    ::getrlimit(RLIMIT_NOFILE, &limit);
+    limit.rlim_cur = 64;
+    ::setrlimit(RLIMIT_NOFILE, &limit);
+    int last = -1;
+    for (int fd; (fd = ::dup(0)) >= 0;) last = fd;
+    return last;
+}
 
-    const pid_t start = ::fork();
-    ASSERT_GE(start, 0);
-    if (start == 0) {
-        // Every descriptor up to a low limit taken.
-        rlimit limit{};
-        ::getrlimit(RLIMIT_NOFILE, &limit);
-        limit.rlim_cur = 64;
-        ::setrlimit(RLIMIT_NOFILE, &limit);
-        while (::dup(0) >= 0) {
-        }
-        ProgramLock lock(path);
-        const bool saysWhy = lock.Why().find(std::strerror(EMFILE)) != std::string::npos;
-        ::_exit(lock.state() == State::kUnavailable && saysWhy ? 0 : 1);
+// The exit status of `child`, killed when it has not ended after 20 s (far
+// beyond what any case may take); -1 then.
+int ExitStatusOf(pid_t child) {
+    for (int waited = 0; waited < 2000; ++waited) {
+        int status = 0;
+        if (::waitpid(child, &status, WNOHANG) == child)
+            return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
-    int status = 0;
-    ASSERT_EQ(::waitpid(start, &status, 0), start);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "no lock, and the log to say why";
+    ::kill(child, SIGKILL);
+    ::waitpid(child, nullptr, 0);
+    return -1;
+}
 
-    struct stat after;
-    ASSERT_EQ(::stat(path.c_str(), &after), 0) << "the lock file was moved";
-    EXPECT_EQ(after.st_ino, before.st_ino);
-    EXPECT_TRUE(EntriesStartingWith(folder.path(), "clipgrabber-me.lock.damaged-").empty());
-    EXPECT_EQ(ProgramLock(path).state(), State::kElsewhere) << "a plain start finds the copy";
+TEST_F(ProgramLockTest, AStartWithoutAFreeDescriptorLeavesTheRunningCopysLockAlone) {
+    // An error of open() that says nothing about what stands at the path:
+    // that is the running copy's lock file (or the link to it), which must
+    // stay where it is, whatever it is.
+    const struct {
+        const char* name;
+        bool throughALink;
+    } cases[] = {{"the running copy's file", false}, {"a link to the running copy's file", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(folder.path());
+        fs::create_directory(folder.path());
+        if (c.throughALink) fs::create_symlink(path + ".target", path);
+        ProgramLock running(path);
+        ASSERT_EQ(running.state(), State::kHeld) << running.Why();
+        struct stat before;
+        ASSERT_EQ(::stat(path.c_str(), &before), 0);
+
+        const pid_t start = ::fork();
+        ASSERT_GE(start, 0);
+        if (start == 0) {
+            TakeEveryDescriptor();
+            ProgramLock lock(path);
+            const bool saysWhy = lock.Why().find(std::strerror(EMFILE)) != std::string::npos;
+            ::_exit(lock.state() == State::kUnavailable && saysWhy ? 0 : 1);
+        }
+        EXPECT_EQ(ExitStatusOf(start), 0) << "no lock, and the log to say why";
+
+        EXPECT_EQ(fs::is_symlink(fs::symlink_status(path)), c.throughALink);
+        struct stat after;
+        ASSERT_EQ(::stat(path.c_str(), &after), 0) << "the lock file was moved";
+        EXPECT_EQ(after.st_ino, before.st_ino);
+        EXPECT_TRUE(EntriesStartingWith(folder.path(), "clipgrabber-me.lock.damaged-").empty());
+        EXPECT_EQ(ProgramLock(path).state(), State::kElsewhere) << "a plain start finds the copy";
+    }
 }
 
 TEST_F(ProgramLockTest, AKilledHolderLeavesNothingThatKeepsTheNextOut) {
@@ -184,6 +225,12 @@ const LeftAtPath kLeftAtPath[] = {
     {"a link in a circle", [](const std::string& p) { fs::create_symlink(p, p); }, true},
     {"a link to a file not made yet",
      [](const std::string& p) { fs::create_symlink(p + ".target", p); }, false},
+    // Kept from a removed disk or an old set-up: opening it to make the file
+    // fails as if nothing stood there.
+    {"a link into a folder that is not there",
+     [](const std::string& p) { fs::create_symlink(p + ".gone/clipgrabber.lock", p); }, true},
+    {"a relative link into a folder that is not there",
+     [](const std::string& p) { fs::create_symlink("gone/clipgrabber.lock", p); }, true},
 };
 
 TEST_F(ProgramLockTest, WhatACrashOrAnythingElseLeftAtThePathStillLetsExactlyOneRun) {
@@ -192,6 +239,8 @@ TEST_F(ProgramLockTest, WhatACrashOrAnythingElseLeftAtThePathStillLetsExactlyOne
         fs::remove_all(folder.path());
         fs::create_directory(folder.path());
         left.make(path);
+        const bool link = fs::is_symlink(fs::symlink_status(path));
+        const fs::path target = link ? fs::read_symlink(path) : fs::path();
 
         ProgramLock first(path);
         ProgramLock second(path);
@@ -207,14 +256,21 @@ TEST_F(ProgramLockTest, WhatACrashOrAnythingElseLeftAtThePathStillLetsExactlyOne
         if (left.setAside && kept.size() == 1 && fs::is_directory(kept[0])) {
             EXPECT_TRUE(fs::exists(kept[0] / "inside")) << "set aside whole";
         }
+        if (left.setAside && kept.size() == 1 && link) {
+            // Kept as the link it was; where it leads, nothing was made.
+            ASSERT_TRUE(fs::is_symlink(fs::symlink_status(kept[0])));
+            EXPECT_EQ(fs::read_symlink(kept[0]), target);
+            EXPECT_FALSE(fs::exists(fs::symlink_status(fs::path(folder.path()) / "gone")));
+            EXPECT_FALSE(fs::exists(fs::symlink_status(path + ".gone")));
+        }
     }
 }
 
 TEST_F(ProgramLockTest, StartsAtOneInstantLeaveExactlyOneHolder) {
     constexpr int kStarts = 6;
     constexpr int kRounds = 25;
-    const LeftAtPath* const cases[] = {nullptr, &kLeftAtPath[0], &kLeftAtPath[1], &kLeftAtPath[2],
-                                       &kLeftAtPath[3]};
+    const LeftAtPath* const cases[] = {nullptr,         &kLeftAtPath[0], &kLeftAtPath[1],
+                                       &kLeftAtPath[2], &kLeftAtPath[3], &kLeftAtPath[7]};
     for (const LeftAtPath* left : cases) {
         SCOPED_TRACE(left != nullptr ? left->name : "nothing");
         for (int round = 0; round < kRounds; ++round) {
@@ -250,7 +306,7 @@ TEST_F(ProgramLockTest, WhereNoLockCanBeHadTheProgramStillRunsAndSaysWhy) {
     EXPECT_FALSE(fs::exists(missingFolder));
 
     SingleInstance instance(wxString::FromUTF8(missingFolder.c_str()));
-    EXPECT_TRUE(instance.IsOnlyCopy());
+    EXPECT_EQ(instance.DecideStart(), StartDecision::kRun);
 }
 
 // Folders whose paths, with a socket's name, fit a socket's address or pass
@@ -323,7 +379,8 @@ class FakeRunningCopy {
         kNeverAccepts,          // a stopped copy: the connection waits in the queue
         kReadsAndNeverAnswers,  // a hung copy, or a stranger on the socket
         kClosesAtOnce,          // a copy that is ending
-        kAnswers                // a working copy
+        kAnswers,               // a working copy
+        kLeftByADeadCopy        // the socket file of a copy that was killed
     };
 
     FakeRunningCopy(const std::string& folder, const std::string& name, Behaviour behaviour,
@@ -347,7 +404,7 @@ class FakeRunningCopy {
         const int server = ::socket(AF_UNIX, SOCK_STREAM, 0);
         const SocketAddress address(folder_, name_);
         if (!address.ok() || ::bind(server, address.get(), address.size()) != 0 ||
-            ::listen(server, 4) != 0) {
+            ::listen(server, 4) != 0 || behaviour_ == Behaviour::kLeftByADeadCopy) {
             ::close(server);
             return;
         }
@@ -420,10 +477,11 @@ TEST(SingleInstanceTest, AStartWhileTheRunningCopyEndsRunsOnceItHasEnded) {
     const struct {
         const char* name;
         milliseconds copyEndsAfter;
-        bool runs;  // else the start finds the copy still there at its deadline
+        StartDecision decision;
     } cases[] = {
-        {"a copy that ends while the start waits", milliseconds(600), true},
-        {"a copy that is still there at the deadline", milliseconds(8000), false},
+        {"a copy that ends while the start waits", milliseconds(600), StartDecision::kRun},
+        {"a copy that is still there at the deadline", milliseconds(8000),
+         StartDecision::kRunsElsewhere},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -432,12 +490,85 @@ TEST(SingleInstanceTest, AStartWhileTheRunningCopyEndsRunsOnceItHasEnded) {
         ASSERT_GT(copy, 0);
 
         SingleInstance start(wxString::FromUTF8(folder.path().c_str()));
-        ASSERT_FALSE(start.IsOnlyCopy());
-        EXPECT_FALSE(start.AskRunningCopyToShow()) << "nobody answered";
-        EXPECT_EQ(start.IsOnlyCopy(), c.runs);
+        EXPECT_EQ(start.DecideStart(), c.decision);
 
         ::kill(copy, SIGKILL);
         ::waitpid(copy, nullptr, 0);
+    }
+}
+
+TEST(SingleInstanceTest, TheNamesInTheFolderNeedNoUserDatabase) {
+    // A process short of descriptors cannot read the user database; it must
+    // still look for the running copy under the names that copy uses.
+    const std::string names =
+        (SingleInstance::LockFileName() + "|" + SingleInstance::SocketFileName()).ToStdString();
+    const pid_t start = ::fork();
+    ASSERT_GE(start, 0);
+    if (start == 0) {
+        TakeEveryDescriptor();
+        const wxString found =
+            SingleInstance::LockFileName() + "|" + SingleInstance::SocketFileName();
+        ::_exit(found.ToStdString() == names ? 0 : 1);
+    }
+    EXPECT_EQ(ExitStatusOf(start), 0) << "other names than " << names;
+}
+
+TEST(SingleInstanceTest, AStartThatCannotOpenTheLockAsksTheRunningCopyFirst) {
+    // The lock cannot be opened for want of a descriptor: only the socket
+    // tells whether a copy runs. The start asks with descriptors freed
+    // meanwhile, or, where none is free to ask with, goes by what stands at
+    // the socket's path.
+    using Behaviour = FakeRunningCopy::Behaviour;
+    using std::chrono::milliseconds;
+    // Far beyond how long a case may take: a start that runs must not wait
+    // for it.
+    constexpr milliseconds kFarTimeout(120000);
+    const struct {
+        const char* name;
+        std::optional<Behaviour> copy;  // none: nothing at the socket's path
+        bool descriptorsToAskWith;
+        milliseconds timeout;
+        StartDecision decision;
+    } cases[] = {
+        {"a copy that answers", Behaviour::kAnswers, true, kFarTimeout,
+         StartDecision::kShownElsewhere},
+        {"a copy that holds its socket and never answers", Behaviour::kReadsAndNeverAnswers, true,
+         milliseconds(600), StartDecision::kRunsElsewhere},
+        {"a copy that is ending", Behaviour::kClosesAtOnce, true, milliseconds(600),
+         StartDecision::kRunsElsewhere},
+        {"the socket of a copy that was killed", Behaviour::kLeftByADeadCopy, true, kFarTimeout,
+         StartDecision::kRun},
+        {"no copy", std::nullopt, true, kFarTimeout, StartDecision::kRun},
+        {"a copy that answers, and no descriptor to ask with", Behaviour::kAnswers, false,
+         milliseconds(600), StartDecision::kRunsElsewhere},
+        {"no copy, and no descriptor to ask with", std::nullopt, false, kFarTimeout,
+         StartDecision::kRun},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScratchFolder folder;
+        const std::string socketName = SingleInstance::SocketFileName().ToStdString();
+        std::unique_ptr<FakeRunningCopy> copy;
+        if (c.copy) {
+            copy = std::make_unique<FakeRunningCopy>(folder.path(), socketName, *c.copy);
+            ASSERT_TRUE(WaitUntil(
+                [&] { return fs::is_socket(fs::symlink_status(folder.path() + "/" + socketName)); },
+                5000));
+        }
+
+        const pid_t start = ::fork();
+        ASSERT_GE(start, 0);
+        if (start == 0) {
+            const int last = TakeEveryDescriptor();
+            SingleInstance instance(wxString::FromUTF8(folder.path().c_str()), c.timeout);
+            if (c.descriptorsToAskWith) {
+                for (int fd = last; fd > last - 4; --fd) ::close(fd);
+            }
+            ::_exit(static_cast<int>(instance.DecideStart()));
+        }
+        const int decision = ExitStatusOf(start);
+        ASSERT_NE(decision, -1) << "the start waited for good";
+        EXPECT_EQ(static_cast<StartDecision>(decision), c.decision);
     }
 }
 
@@ -454,28 +585,37 @@ TEST(ShowRequest, ReachesACopyThatListensLateAndNeverWaitsPastItsDeadline) {
         std::size_t folderLength;  // 0: a short folder
         int deadlineMs;
         milliseconds givesUpAfter;  // 0: the caller waits to the deadline
-        bool answered;
+        ShowAnswer answer;
+        WaitForListener wait = WaitForListener::kUntilDeadline;
     } cases[] = {
         {"a working copy", Behaviour::kAnswers, milliseconds(0), 0, kDeadlineMs, milliseconds(0),
-         true},
+         ShowAnswer::kShown},
         {"a working copy in a folder too deep for a socket's address", Behaviour::kAnswers,
-         milliseconds(0), 150, kDeadlineMs, milliseconds(0), true},
+         milliseconds(0), 150, kDeadlineMs, milliseconds(0), ShowAnswer::kShown},
         {"a copy that listens only after a moment", Behaviour::kAnswers, milliseconds(300), 0,
-         kDeadlineMs, milliseconds(0), true},
+         kDeadlineMs, milliseconds(0), ShowAnswer::kShown},
         {"a stopped copy", Behaviour::kNeverAccepts, milliseconds(0), 0, kDeadlineMs,
-         milliseconds(0), false},
+         milliseconds(0), ShowAnswer::kNoAnswer},
         {"a hung copy or a stranger on the socket", Behaviour::kReadsAndNeverAnswers,
-         milliseconds(0), 0, kDeadlineMs, milliseconds(0), false},
+         milliseconds(0), 0, kDeadlineMs, milliseconds(0), ShowAnswer::kNoAnswer},
         {"a copy that closes at once", Behaviour::kClosesAtOnce, milliseconds(0), 0, kDeadlineMs,
-         milliseconds(0), false},
+         milliseconds(0), ShowAnswer::kNoAnswer},
         {"nobody listens", Behaviour::kAnswers, milliseconds(60000), 0, kDeadlineMs,
-         milliseconds(0), false},
+         milliseconds(0), ShowAnswer::kNobody},
         {"a hung copy, and the caller gives up", Behaviour::kReadsAndNeverAnswers, milliseconds(0),
-         0, kFarDeadlineMs, milliseconds(300), false},
+         0, kFarDeadlineMs, milliseconds(300), ShowAnswer::kNoAnswer},
         {"a stopped copy, and the caller gives up", Behaviour::kNeverAccepts, milliseconds(0), 0,
-         kFarDeadlineMs, milliseconds(300), false},
+         kFarDeadlineMs, milliseconds(300), ShowAnswer::kNoAnswer},
         {"nobody listens, and the caller gives up", Behaviour::kAnswers, milliseconds(600000), 0,
-         kFarDeadlineMs, milliseconds(300), false},
+         kFarDeadlineMs, milliseconds(300), ShowAnswer::kNobody},
+        // Without waiting for a copy to come up: nobody there is told at
+        // once, however far the deadline.
+        {"nobody listens, without waiting", Behaviour::kAnswers, milliseconds(600000), 0,
+         kFarDeadlineMs, milliseconds(0), ShowAnswer::kNobody, WaitForListener::kNo},
+        {"a killed copy's socket, without waiting", Behaviour::kLeftByADeadCopy, milliseconds(0), 0,
+         kFarDeadlineMs, milliseconds(0), ShowAnswer::kNobody, WaitForListener::kNo},
+        {"a working copy, without waiting", Behaviour::kAnswers, milliseconds(0), 150,
+         kFarDeadlineMs, milliseconds(0), ShowAnswer::kShown, WaitForListener::kNo},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -491,16 +631,20 @@ TEST(ShowRequest, ReachesACopyThatListensLateAndNeverWaitsPastItsDeadline) {
             giveUp = [at] { return std::chrono::steady_clock::now() >= at; };
         }
 
+        if (c.wait == WaitForListener::kNo && c.listensAfter.count() == 0) {
+            ASSERT_TRUE(WaitUntil(
+                [&] { return fs::is_socket(fs::symlink_status(folder + "/copy.sock")); }, 5000));
+        }
         auto request = std::async(std::launch::async, [&] {
             return SendShowRequest(folder, "copy.sock",
                                    std::chrono::steady_clock::now() + milliseconds(c.deadlineMs),
-                                   giveUp);
+                                   c.wait, giveUp);
         });
         const bool ended = request.wait_for(std::chrono::seconds(20)) == std::future_status::ready;
 
         EXPECT_TRUE(ended) << "the request was still waiting long after its deadline";
         copy.reset();
-        EXPECT_EQ(request.get(), c.answered);
+        EXPECT_EQ(request.get(), c.answer);
     }
 }
 

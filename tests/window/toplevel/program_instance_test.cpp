@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
@@ -116,6 +117,44 @@ class ProgramInstance : public testing::Test {
             },
             15000);
         return status;
+    }
+
+    // Whether a request for `target` (a path, its query aside) has reached
+    // the network.
+    bool Asked(const std::string& target) const {
+        for (const auto& r : net.HttpRequests())
+            if (r.target.rfind(target, 0) == 0) return true;
+        return false;
+    }
+
+    // An end signal to the running copy, as at a logout, and `after` it a
+    // start of the program, which runs once the copy has ended.
+    void ExpectALaterStartToRunOnceTheCopyHasEnded(LaunchedProgram& first,
+                                                   const apptest::ProgramDataHome& home,
+                                                   std::chrono::milliseconds after) {
+        const size_t checks = UpdateRequests();
+        kill(first.pid(), SIGTERM);
+        std::this_thread::sleep_for(after);
+        LaunchedProgram second(home.path());
+        ExpectToRunOnceTheCopyHasEnded(first, second, home, checks);
+    }
+
+    // `second`, started while `first` ends, runs once `first` has ended: as
+    // the one copy, with its own main window, its update check (one more
+    // than `checks`) and no message box beside the window.
+    void ExpectToRunOnceTheCopyHasEnded(LaunchedProgram& first, LaunchedProgram& second,
+                                        const apptest::ProgramDataHome& home, size_t checks) {
+        const std::optional<int> firstEnd = first.WaitExit(20000);
+        ASSERT_TRUE(firstEnd.has_value()) << "the running copy did not end";
+        EXPECT_EQ(*firstEnd, 0);
+        ASSERT_NO_FATAL_FAILURE(StartFirst(second));
+        EXPECT_EQ(second.CountMappedWindows(kTitle), 1);
+        EXPECT_EQ(UpdateRequests(), checks + 1);
+        EXPECT_TRUE(fs::is_socket(EntryWithExtension(home, ".sock"))) << "it answers later starts";
+        second.CloseWindow();
+        const std::optional<int> secondEnd = second.WaitExit(20000);
+        ASSERT_TRUE(secondEnd.has_value());
+        EXPECT_EQ(*secondEnd, 0);
     }
 
     testsupport::FakeNetwork net;
@@ -227,74 +266,126 @@ TEST_F(ProgramInstance, AStartWhileTheRunningCopyClosesRunsOnceThatCopyHasEnded)
     LaunchedProgram first(home.path());
     ASSERT_NO_FATAL_FAILURE(StartFirst(first));
     ASSERT_TRUE(first.ClickInWindow(icon.x, icon.y));
-    ASSERT_TRUE(apptest::WaitUntil(
-        [&] {
-            for (const auto& r : net.HttpRequests())
-                if (r.target == "/silent") return true;
-            return false;
-        },
-        20000))
+    ASSERT_TRUE(apptest::WaitUntil([&] { return Asked("/silent"); }, 20000))
         << "the download did not start";
 
-    // A logout's end signal, and the user starts the program again at once.
-    kill(first.pid(), SIGTERM);
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    LaunchedProgram second(home.path());
-
-    const std::optional<int> firstEnd = first.WaitExit(20000);
-    ASSERT_TRUE(firstEnd.has_value()) << "the running copy did not end";
-    EXPECT_EQ(*firstEnd, 0);
-    // The start runs as the one copy: its own main window, its update check,
-    // and no message box beside the window.
-    ASSERT_NO_FATAL_FAILURE(StartFirst(second));
-    EXPECT_EQ(second.CountMappedWindows(kTitle), 1);
-    EXPECT_EQ(UpdateRequests(), 2u);
-    EXPECT_TRUE(fs::is_socket(EntryWithExtension(home, ".sock"))) << "it answers later starts";
-    second.CloseWindow();
-    const std::optional<int> secondEnd = second.WaitExit(20000);
-    ASSERT_TRUE(secondEnd.has_value());
-    EXPECT_EQ(*secondEnd, 0);
+    ExpectALaterStartToRunOnceTheCopyHasEnded(first, home, std::chrono::milliseconds(50));
 }
 
-TEST_F(ProgramInstance, AStartWithoutAFreeDescriptorLeavesTheRunningCopysLockInPlace) {
+TEST_F(ProgramInstance, AStartWhileTheRunningCopyClosesWithNewTaskLookingUpRunsOnceItHasEnded) {
+    // New Task looks up a page that never answers. An end signal's close
+    // first ends the dialog, which waits for its lookup to stop, and only
+    // then the main window; the copy is ending all that while. How long that
+    // takes depends on the lookup, so the copy is held stopped while the
+    // signal and the later start's request reach it: it finds both waiting,
+    // in whichever order it takes them.
+    FakeResponse silent = FakeResponse::Text("");
+    silent.neverAnswer = true;
+    net.ServePath("www.youtube.com", "/watch", silent);
     apptest::ProgramDataHome home(net.Port());
     ASSERT_FALSE(home.path().empty());
+    const wxPoint newButton = apptest::NewButtonOfMainWindow(ReadAll(home.ConfigFile()));
+    ASSERT_NE(newButton, wxDefaultPosition);
+
+    LaunchedProgram first(home.path());
+    ASSERT_NO_FATAL_FAILURE(StartFirst(first));
+    ASSERT_TRUE(first.ClickInWindow(newButton.x, newButton.y));
+    ASSERT_TRUE(
+        first.TypeInOtherWindow("New Task", "http://www.youtube.com/watch?v=silent\n", 10000))
+        << "no New Task dialog came up";
+    ASSERT_TRUE(apptest::WaitUntil([&] { return Asked("/watch"); }, 20000))
+        << "the lookup did not start";
+
+    const size_t checks = UpdateRequests();
+    ASSERT_TRUE(first.Stop());
+    kill(first.pid(), SIGTERM);
+    LaunchedProgram second(home.path());
+    const bool asked = apptest::WaitUntil([&] { return second.WaitsWithATimeLimit(); }, 10000);
+    first.Continue();
+    ASSERT_TRUE(asked) << "the later start never waited for an answer";
+    ExpectToRunOnceTheCopyHasEnded(first, second, home, checks);
+}
+
+// An error of the lock's opening that says nothing about the lock file.
+struct LockErrorCase {
+    const char* name;
+    int error;
+};
+
+void PrintTo(const LockErrorCase& c, std::ostream* os) { *os << c.name; }
+
+class ProgramThatCannotOpenItsLock : public ProgramInstance,
+                                     public testing::WithParamInterface<LockErrorCase> {};
+
+TEST_P(ProgramThatCannotOpenItsLock, AsksTheRunningCopyFirstAndRunsOnlyWhereNoneAnswers) {
+    apptest::ProgramDataHome home(net.Port());
+    ASSERT_FALSE(home.path().empty());
+    // The start's opening of the lock fails as in a process that has no
+    // descriptor, or no memory, left.
+    const apptest::EnvironmentChanges failing{
+        {"LD_PRELOAD", CLIP_TEST_LOCK_OPEN_FAILS},
+        {"CLIP_TEST_LOCK_OPEN_ERRNO", std::to_string(GetParam().error)}};
+    {
+        // No copy runs: it runs without the lock, and the log says why.
+        LaunchedProgram alone(home.path(), "", failing);
+        ASSERT_NO_FATAL_FAILURE(StartFirst(alone));
+        const std::string log = LogText(home);
+        EXPECT_NE(log.find("Runs without the one-copy lock: "), std::string::npos) << log;
+        EXPECT_NE(log.find(std::strerror(GetParam().error)), std::string::npos) << log;
+        alone.CloseWindow();
+        const std::optional<int> end = alone.WaitExit(20000);
+        ASSERT_TRUE(end.has_value());
+        EXPECT_EQ(*end, 0);
+    }
+
     LaunchedProgram first(home.path());
     ASSERT_NO_FATAL_FAILURE(StartFirst(first));
     const fs::path lock = EntryWithExtension(home, ".lock");
     ASSERT_FALSE(lock.empty());
     struct stat before;
     ASSERT_EQ(stat(lock.c_str(), &before), 0);
+    int x = 0, y = 0;
+    ASSERT_TRUE(first.WindowOrigin(&x, &y));
+    apptest::CoveringWindow cover(x, y, 300, 200);
+    ASSERT_TRUE(apptest::WaitUntil([&] { return !first.IsAbove(cover.id()); }, 5000));
+    const Untouched untouched(home);
+    const size_t checks = UpdateRequests();
 
-    // Its opening of the lock fails as in a process that has no descriptor
-    // left: it runs without the lock, as a start does that cannot have one.
-    LaunchedProgram lockless(home.path(), "", {{"LD_PRELOAD", CLIP_TEST_LOCK_OPEN_FAILS}});
-    ASSERT_TRUE(apptest::WaitUntil([&] { return UpdateRequests() == 2; }, 20000))
-        << "the start without a free descriptor did not run";
+    // Beside a running copy it asks that copy to show its window, and ends.
+    LaunchedProgram lockless(home.path(), "", failing);
+    bool anotherWindow = false;
+    const std::optional<int> status = WaitForEnd(lockless, first, &anotherWindow);
+    ASSERT_TRUE(status.has_value()) << "the start without the lock runs beside the running copy";
+    EXPECT_EQ(*status, 0);
+    EXPECT_FALSE(anotherWindow) << "a second window titled " << kTitle << " came up";
+    EXPECT_TRUE(apptest::WaitUntil([&] { return first.IsAbove(cover.id()); }, 5000))
+        << "the running copy's window was not raised";
+    EXPECT_EQ(UpdateRequests(), checks);
+    untouched.Check();
     struct stat after;
     ASSERT_EQ(stat(lock.c_str(), &after), 0) << "the running copy's lock file was moved";
     EXPECT_EQ(after.st_ino, before.st_ino) << "the running copy's lock file was moved";
-    const std::string log = LogText(home);
-    EXPECT_NE(log.find("Runs without the one-copy lock: "), std::string::npos) << log;
-    EXPECT_EQ(log.find("Damaged lock file"), std::string::npos) << log;
+    EXPECT_TRUE(EntryWhere(home,
+                           [](const fs::path& p) {
+                               return p.filename().string().find(".damaged-") != std::string::npos;
+                           })
+                    .empty())
+        << "something in the per-user folder was set aside";
+    EXPECT_EQ(LogText(home).find("Damaged"), std::string::npos) << LogText(home);
 
-    // A plain start then finds the running copy, as before.
-    const int windows = first.CountMappedWindows(kTitle);
-    LaunchedProgram plain(home.path());
-    int mostWindows = windows;
-    std::optional<int> status;
-    apptest::WaitUntil(
-        [&] {
-            mostWindows = std::max(mostWindows, first.CountMappedWindows(kTitle));
-            status = plain.WaitExit(0);
-            return status.has_value();
-        },
-        15000);
-    ASSERT_TRUE(status.has_value()) << "the plain start runs as another copy";
-    EXPECT_EQ(*status, 0);
-    EXPECT_EQ(mostWindows, windows) << "another window came up";
-    EXPECT_EQ(UpdateRequests(), 2u);
+    first.CloseWindow();
+    const std::optional<int> end = first.WaitExit(20000);
+    ASSERT_TRUE(end.has_value());
+    EXPECT_EQ(*end, 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(Errors, ProgramThatCannotOpenItsLock,
+                         testing::Values(LockErrorCase{"NoDescriptorInTheProcess", EMFILE},
+                                         LockErrorCase{"NoDescriptorInTheSystem", ENFILE},
+                                         LockErrorCase{"NoMemory", ENOMEM}),
+                         [](const testing::TestParamInfo<LockErrorCase>& info) {
+                             return info.param.name;
+                         });
 
 // A Unix socket at `path` that takes connections into its queue and never
 // reads or answers: a program that has taken the running copy's socket.
@@ -398,6 +489,10 @@ void PrintTo(const LeftAtLock& c, std::ostream* os) { *os << c.name; }
 
 const LeftAtLock kNothingMore{"Nothing", [](const fs::path&) {}};
 const LeftAtLock kLiveProcessNamed{"LockNamesALiveProcess", NameALiveProcess};
+// Kept from a removed disk or an old set-up.
+const LeftAtLock kLinkIntoAMissingFolder{"LinkIntoAMissingFolder", [](const fs::path& lock) {
+                                             fs::create_symlink("/nonexistent/clip/lock", lock);
+                                         }};
 
 struct DeadCopyCase {
     const char* name;
@@ -465,7 +560,11 @@ TEST_P(ProgramStartsAtOneInstant, ExactlyOneRunsAndTheOthersEnd) {
         SCOPED_TRACE("round " + std::to_string(round));
         apptest::ProgramDataHome home(net.Port());
         ASSERT_FALSE(home.path().empty());
-        GetParam().make(fs::path(home.UserFolder()) / SingleInstance::LockFileName().ToStdString());
+        const fs::path lock =
+            fs::path(home.UserFolder()) / SingleInstance::LockFileName().ToStdString();
+        GetParam().make(lock);
+        const bool link = fs::is_symlink(fs::symlink_status(lock));
+        const fs::path target = link ? fs::read_symlink(lock) : fs::path();
 
         std::vector<std::unique_ptr<LaunchedProgram>> starts;
         for (int i = 0; i < kStarts; ++i)
@@ -498,11 +597,19 @@ TEST_P(ProgramStartsAtOneInstant, ExactlyOneRunsAndTheOthersEnd) {
             ASSERT_TRUE(starts[i]->WaitForWindow(kTitle, 5000));
             EXPECT_TRUE(starts[i]->OwnsWindow()) << "the one that runs shows the window";
         }
+        EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(lock))) << "no lock file of its own";
+        if (link) {
+            // Kept aside as the link it was, leading where it led.
+            const fs::path kept = EntryStartingWith(home, lock.filename().string() + ".damaged-");
+            ASSERT_FALSE(kept.empty()) << "the link was not kept";
+            EXPECT_TRUE(fs::is_symlink(fs::symlink_status(kept)));
+            EXPECT_EQ(fs::read_symlink(kept), target);
+        }
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ProgramStartsAtOneInstant,
-                         testing::Values(kNothingMore, kLiveProcessNamed),
+                         testing::Values(kNothingMore, kLiveProcessNamed, kLinkIntoAMissingFolder),
                          [](const testing::TestParamInfo<LeftAtLock>& info) {
                              return info.param.name;
                          });

@@ -14,6 +14,7 @@
 #include <vector>
 
 // Last: the X headers define None, Status and Bool as macros.
+#include <X11/XKBlib.h>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -90,14 +91,22 @@ void* XTestFunction(const char* name) {
     return library != nullptr ? dlsym(library, name) : nullptr;
 }
 
-// A key press and release as from the keyboard.
-bool FakeKey(Display* display, KeySym key) {
+// The key of an ASCII character pressed and released, with Shift held where
+// the keyboard's map puts the character on the key's second level ("?" on
+// the key of "/"); a line end is Return.
+bool FakeCharacter(Display* display, char c) {
     using FakeKeyEvent = int (*)(Display*, unsigned int, int, unsigned long);
     static auto fake = reinterpret_cast<FakeKeyEvent>(XTestFunction("XTestFakeKeyEvent"));
     if (fake == nullptr) return false;
+    const KeySym key = c == '\n' ? XK_Return : static_cast<KeySym>(static_cast<unsigned char>(c));
     const KeyCode code = XKeysymToKeycode(display, key);
+    if (code == 0) return false;
+    const bool shifted = XkbKeycodeToKeysym(display, code, 0, 0) != key;
+    const KeyCode shift = XKeysymToKeycode(display, XK_Shift_L);
+    if (shifted) fake(display, shift, True, 0);
     fake(display, code, True, 0);
     fake(display, code, False, 0);
+    if (shifted) fake(display, shift, False, 0);
     XFlush(display);
     return true;
 }
@@ -317,9 +326,15 @@ int LaunchedProgram::CountMappedWindows(const std::string& title) const {
 }
 
 bool LaunchedProgram::PressReturnInOtherWindow(const std::string& title, int timeoutMs) {
+    return TypeInOtherWindow(title, "\n", timeoutMs);
+}
+
+bool LaunchedProgram::TypeInOtherWindow(const std::string& title, const std::string& text,
+                                        int timeoutMs) {
     Display* display = AsDisplay(display_);
     if (display == nullptr) return false;
-    return WaitUntil(
+    Window typedIn = 0;
+    WaitUntil(
         [&] {
             std::vector<Window> found;
             FindAllBelow(display, DefaultRootWindow(display), title, 0, &found);
@@ -333,29 +348,67 @@ bool LaunchedProgram::PressReturnInOtherWindow(const std::string& title, int tim
                              attributes.height / 2);
                 XSetInputFocus(display, w, RevertToParent, CurrentTime);
                 XSync(display, False);
-                return FakeKey(display, XK_Return);
+                typedIn = w;
+                return true;
             }
             return false;
         },
         timeoutMs);
+    if (typedIn == 0) return false;
+    for (char c : text) {
+        if (!FakeCharacter(display, c)) return false;
+    }
+    return true;
 }
 
-bool LaunchedProgram::WaitsForOutsideEvents() const {
+namespace {
+
 #if defined(__x86_64__)
-    constexpr long kPoll = 7, kPpoll = 271;
+constexpr long kPoll = 7, kPpoll = 271;
 #elif defined(__aarch64__)
-    constexpr long kPoll = -1, kPpoll = 73;
+constexpr long kPoll = -1, kPpoll = 73;
 #else
-    return true;
+constexpr long kPoll = -1, kPpoll = -1;
 #endif
+
+// Whether the main thread of `pid` is blocked in poll() or ppoll(), and then
+// whether it waits without a time limit: poll(fds, count, -1), or
+// ppoll(fds, count, NULL, ...).
+bool BlockedInPoll(pid_t pid, bool* withoutLimit) {
     long number = 0;
     std::vector<unsigned long> arguments;
-    if (!BlockedCall(pid_, &number, &arguments) || arguments.size() < 3) return false;
-    // poll(fds, count, -1), or ppoll(fds, count, NULL, ...).
-    if (number == kPoll) return static_cast<int>(arguments[2]) == -1;
-    if (number == kPpoll) return arguments[2] == 0;
+    if (!BlockedCall(pid, &number, &arguments) || arguments.size() < 3) return false;
+    if (number == kPoll) {
+        *withoutLimit = static_cast<int>(arguments[2]) == -1;
+        return true;
+    }
+    if (number == kPpoll) {
+        *withoutLimit = arguments[2] == 0;
+        return true;
+    }
     return false;
 }
+
+}  // namespace
+
+bool LaunchedProgram::WaitsForOutsideEvents() const {
+    if (kPoll == -1 && kPpoll == -1) return true;
+    bool withoutLimit = false;
+    return BlockedInPoll(pid_, &withoutLimit) && withoutLimit;
+}
+
+bool LaunchedProgram::WaitsWithATimeLimit() const {
+    bool withoutLimit = true;
+    return BlockedInPoll(pid_, &withoutLimit) && !withoutLimit;
+}
+
+bool LaunchedProgram::Stop() {
+    if (kill(pid_, SIGSTOP) != 0) return false;
+    int status = 0;
+    return waitpid(pid_, &status, WUNTRACED) == pid_ && WIFSTOPPED(status);
+}
+
+void LaunchedProgram::Continue() { kill(pid_, SIGCONT); }
 
 bool LaunchedProgram::Maps(const std::string& part) const {
     std::ifstream maps("/proc/" + std::to_string(pid_) + "/maps");

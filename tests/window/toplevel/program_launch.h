@@ -51,11 +51,21 @@ class LaunchedProgram {
     // dialog), puts the pointer and the focus there and presses Return, as
     // a user answering it with its default button does. False after the time.
     bool PressReturnInOtherWindow(const std::string& title, int timeoutMs);
+    // The same, typing `text` (ASCII; a line end is Return) instead.
+    bool TypeInOtherWindow(const std::string& title, const std::string& text, int timeoutMs);
     // Whether the program's main thread sleeps until an outside event wakes
     // it: blocked in poll() without a time limit, so nothing is pending in
     // its event loop (no idle work, no timer). True where that cannot be
     // read.
     bool WaitsForOutsideEvents() const;
+    // Whether the program's main thread sleeps in poll() with a time limit:
+    // waiting for an answer it will not wait for long (a later start's
+    // request to the running copy). False where that cannot be read.
+    bool WaitsWithATimeLimit() const;
+    // Stops the program (SIGSTOP) and waits until it is stopped; Continue
+    // lets it run again.
+    bool Stop();
+    void Continue();
     // Whether a file whose path holds `part` is mapped into the program.
     bool Maps(const std::string& part) const;
     // The exit status once the program has ended (128 + signal when killed),

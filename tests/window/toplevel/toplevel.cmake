@@ -61,7 +61,7 @@ clip_add_gui_test(toplevel_program_input_test
   LIBS toplevel_program_launch toplevel_test_support test_support_net)
 add_dependencies(toplevel_program_input_test clipapp clip_resources)
 # Preloaded into a launched program whose opening of its lock file must fail
-# as in a process without a free descriptor.
+# as in a process without a free descriptor or memory.
 add_library(toplevel_lock_open_fails MODULE ${CMAKE_CURRENT_LIST_DIR}/lock_open_fails.c)
 target_link_libraries(toplevel_lock_open_fails PRIVATE ${CMAKE_DL_LIBS})
 set_target_properties(toplevel_lock_open_fails PROPERTIES LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)

@@ -16,14 +16,17 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <stdexcept>
 
 #include "src/foundation/app_util.h"
 #include "src/jobs/job_states.h"
 #include "src/window/base/gm_grid.h"
+#include "src/window/base/kb_bitmap_button.h"
 #include "src/window/base/pv_grid_cell_renderer.h"
 #include "src/window/base/rvo_preview_image_grid_cell_renderer.h"
+#include "src/window/toplevel/kb_tool_bar.h"
 #include "src/window/toplevel/main_app.h"
 #include "src/window/toplevel/main_frame.h"
 #include "src/window/toplevel/select_window_download.h"
@@ -240,21 +243,41 @@ SelectWindowDOWNLOAD* ProgramRun::tasks() const {
     return frame_ ? frame_->GetTaskWindow() : nullptr;
 }
 
-wxPoint StatusIconOfFirstRow(const std::string& config) {
+namespace {
+
+// Where `where` (screen coordinates, in the main window of a program started
+// with `config`, as this process builds it) lies relative to the window's
+// top-left corner; wxDefaultPosition when no window came.
+wxPoint InMainWindow(const std::string& config,
+                     const std::function<wxPoint(MainFrameZARODIVORUZAZ*)>& where) {
     ProgramRun run;
     run.WriteConfig(config);
     MainFrameZARODIVORUZAZ* frame = run.Start();
     if (frame == nullptr) return wxDefaultPosition;
-    GmGrid* grid = frame->GetTaskWindow()->GetGrid();
-    const wxRect cell = grid->CellToRect(0, kStatusColumn);
-    const wxPoint middle = grid->GetGridWindow()->ClientToScreen(
-        grid->CalcScrolledPosition(wxPoint(cell.x + cell.width / 2, cell.y + cell.height / 2)));
-    const wxPoint at = middle - frame->GetScreenPosition();
+    const wxPoint at = where(frame) - frame->GetScreenPosition();
     run.RequestClose();
     // Until the toolkit has let the X server know, the window is still there,
     // titled as the launched program's.
     testsupport::Settle(300);
     return at;
+}
+
+}  // namespace
+
+wxPoint StatusIconOfFirstRow(const std::string& config) {
+    return InMainWindow(config, [](MainFrameZARODIVORUZAZ* frame) {
+        GmGrid* grid = frame->GetTaskWindow()->GetGrid();
+        const wxRect cell = grid->CellToRect(0, kStatusColumn);
+        return grid->GetGridWindow()->ClientToScreen(
+            grid->CalcScrolledPosition(wxPoint(cell.x + cell.width / 2, cell.y + cell.height / 2)));
+    });
+}
+
+wxPoint NewButtonOfMainWindow(const std::string& config) {
+    return InMainWindow(config, [](MainFrameZARODIVORUZAZ* frame) {
+        const wxRect button = frame->GetKbToolBar()->GetNewButton()->GetScreenRect();
+        return wxPoint(button.x + button.width / 2, button.y + button.height / 2);
+    });
 }
 
 int CatchMessageBoxes::Enter(wxDialog* dialog) {

@@ -130,6 +130,8 @@ class ProgramRun {
 // corner: this process builds the same main window from the same files, and
 // a launched program shows it alike. wxDefaultPosition when no window came.
 wxPoint StatusIconOfFirstRow(const std::string& config);
+// The same for the middle of the toolbar's New button.
+wxPoint NewButtonOfMainWindow(const std::string& config);
 
 // Steps run one after another by a timer inside a modal loop (or any loop):
 // each step waits until its condition holds, then acts. When the deadline
@@ -184,10 +186,12 @@ struct SeenMessage {
 };
 
 // Inside wxTEST_DIALOG: a message box answered with `answer` (wxID_OK,
-// wxID_CANCEL), what it showed kept in `seen`.
+// wxID_CANCEL), what it showed kept in `seen`; `meanwhile`, when set, runs
+// while the box is up, before the answer.
 class ExpectMessage : public wxExpectModalBase<wxMessageDialog, ExpectMessage> {
   public:
-    ExpectMessage(int answer, SeenMessage* seen) : answer_(answer), seen_(seen) {}
+    ExpectMessage(int answer, SeenMessage* seen, std::function<void()> meanwhile = nullptr)
+        : answer_(answer), seen_(seen), meanwhile_(std::move(meanwhile)) {}
 
   protected:
     int OnInvoked(wxMessageDialog* dialog) const override {
@@ -195,12 +199,14 @@ class ExpectMessage : public wxExpectModalBase<wxMessageDialog, ExpectMessage> {
         seen_->text = dialog->GetMessage();
         seen_->caption = dialog->GetCaption();
         seen_->style = dialog->GetMessageDialogStyle();
+        if (meanwhile_) meanwhile_();
         return answer_;
     }
 
   private:
     int answer_;
     SeenMessage* seen_;
+    std::function<void()> meanwhile_;
 };
 
 // Inside wxTEST_DIALOG: the folder chooser answered with `path` and OK (or
