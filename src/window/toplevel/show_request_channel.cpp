@@ -178,11 +178,13 @@ bool WaitFor(int fd, short events, const RequestTime& time) {
     }
 }
 
-// Whether a socket stands at `path`: where no descriptor is free to ask
-// with, the only sign that a copy may listen there.
-bool SocketStandsAt(const std::string& path) {
+// The answer where the copy cannot even be asked (no descriptor free, or
+// no address for the socket): a socket standing at `path` is the only sign
+// that a copy may listen there.
+ShowAnswer UnaskedAnswer(const std::string& path) {
     struct stat st;
-    return ::stat(path.c_str(), &st) == 0 && S_ISSOCK(st.st_mode);
+    const bool socketThere = ::stat(path.c_str(), &st) == 0 && S_ISSOCK(st.st_mode);
+    return socketThere ? ShowAnswer::kNoAnswer : ShowAnswer::kNobody;
 }
 
 // A socket connected to `address`, or -1 with `*failed` saying why none is:
@@ -195,7 +197,7 @@ int ConnectBefore(const SocketAddress& address, const RequestTime& time, WaitFor
     for (;;) {
         const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
         if (fd < 0) {
-            *failed = SocketStandsAt(address.path()) ? ShowAnswer::kNoAnswer : ShowAnswer::kNobody;
+            *failed = UnaskedAnswer(address.path());
             return -1;
         }
         if (::connect(fd, address.get(), address.size()) == 0) return fd;
@@ -252,9 +254,7 @@ ShowAnswer SendShowRequest(const std::string& folder, const std::string& name,
                            const std::function<bool()>& giveUp) {
     const RequestTime time(deadline, giveUp);
     const SocketAddress address(folder, name);
-    if (!address.ok()) {
-        return SocketStandsAt(address.path()) ? ShowAnswer::kNoAnswer : ShowAnswer::kNobody;
-    }
+    if (!address.ok()) return UnaskedAnswer(address.path());
     ShowAnswer failed = ShowAnswer::kNobody;
     const int fd = ConnectBefore(address, time, wait, &failed);
     if (fd < 0) return failed;

@@ -25,7 +25,9 @@ wxString SingleInstance::LockFileName() { return "clipgrabber-" + UserPart() + "
 wxString SingleInstance::SocketFileName() { return "clipgrabber-" + UserPart() + ".sock"; }
 
 SingleInstance::SingleInstance(const wxString& folder, std::chrono::milliseconds answerTimeout)
-    : folder(folder), answerTimeout(answerTimeout) {
+    : folder(FileUtil::NativePath(folder)),
+      socketName(FileUtil::NativePath(SocketFileName())),
+      answerTimeout(answerTimeout) {
     const std::string path =
         folder.empty() ? std::string() : FileUtil::NativePath(folder + "/" + LockFileName());
     lock = std::make_unique<ProgramLock>(path);
@@ -43,9 +45,7 @@ StartDecision SingleInstance::AskTheLockHolder() {
     const Clock::time_point deadline = Clock::now() + answerTimeout;
     const auto lockTaken = [this] { return lock->TryAgain(); };
     // The request ends early once the lock is taken: its holder has ended.
-    if (SendShowRequest(FileUtil::NativePath(folder), FileUtil::NativePath(SocketFileName()),
-                        deadline, WaitForListener::kUntilDeadline,
-                        lockTaken) == ShowAnswer::kShown) {
+    if (Ask(deadline, WaitForListener::kUntilDeadline, lockTaken) == ShowAnswer::kShown) {
         return StartDecision::kShownElsewhere;
     }
     // No answer: the holder may be closing, or stopped or hung. Only its end,
@@ -58,13 +58,7 @@ StartDecision SingleInstance::AskTheLockHolder() {
 StartDecision SingleInstance::AskWithoutTheLock() {
     const Clock::time_point deadline = Clock::now() + answerTimeout;
     for (;;) {
-        // Without a per-user folder no copy listens anywhere.
-        const ShowAnswer answer = folder.empty()
-                                      ? ShowAnswer::kNobody
-                                      : SendShowRequest(FileUtil::NativePath(folder),
-                                                        FileUtil::NativePath(SocketFileName()),
-                                                        deadline, WaitForListener::kNo);
-        switch (answer) {
+        switch (Ask(deadline, WaitForListener::kNo)) {
             case ShowAnswer::kShown:
                 return StartDecision::kShownElsewhere;
             case ShowAnswer::kNobody:
@@ -81,10 +75,16 @@ StartDecision SingleInstance::AskWithoutTheLock() {
     }
 }
 
+ShowAnswer SingleInstance::Ask(std::chrono::steady_clock::time_point deadline, WaitForListener wait,
+                               const std::function<bool()>& giveUp) const {
+    // Without a per-user folder no copy listens anywhere.
+    if (folder.empty()) return ShowAnswer::kNobody;
+    return SendShowRequest(folder, socketName, deadline, wait, giveUp);
+}
+
 void SingleInstance::ListenForShowRequests(std::function<bool()> show) {
     if (lock->state() != ProgramLock::State::kHeld) return;
-    listener = std::make_unique<ShowRequestListener>(
-        FileUtil::NativePath(folder), FileUtil::NativePath(SocketFileName()), std::move(show));
+    listener = std::make_unique<ShowRequestListener>(folder, socketName, std::move(show));
     if (!listener->Why().empty()) {
         FileUtil::WriteToLogFile("Later starts cannot reach this copy: " +
                                  wxString(listener->Why().c_str(), *wxConvFileName) + "\n");

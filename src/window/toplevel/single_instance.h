@@ -9,9 +9,12 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <string>
 
 class ProgramLock;
 class ShowRequestListener;
+enum class ShowAnswer;
+enum class WaitForListener;
 
 // What a start of the program does, as SingleInstance::DecideStart finds.
 enum class StartDecision {
@@ -68,8 +71,14 @@ class SingleInstance {
   private:
     StartDecision AskTheLockHolder();
     StartDecision AskWithoutTheLock();
+    // The running copy's answer to a request to show its window.
+    ShowAnswer Ask(std::chrono::steady_clock::time_point deadline, WaitForListener wait,
+                   const std::function<bool()>& giveUp = nullptr) const;
 
-    wxString folder;
+    // The per-user folder and the socket's name in it, as the system names
+    // them.
+    std::string folder;
+    std::string socketName;
     std::chrono::milliseconds answerTimeout;
     std::unique_ptr<ProgramLock> lock;
     // Declared after the lock, so that it stops listening before the lock

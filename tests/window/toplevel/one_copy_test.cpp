@@ -31,11 +31,13 @@
 #include "src/window/toplevel/show_request_channel.h"
 #include "src/window/toplevel/single_instance.h"
 #include "src/window/toplevel/socket_address.h"
+#include "tests/window/toplevel/program_launch.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using State = ProgramLock::State;
+using apptest::WaitUntil;
 
 class ScratchFolder {
   public:
@@ -52,16 +54,6 @@ class ScratchFolder {
   private:
     std::string path_;
 };
-
-// Waits in short sleeps until `done` holds; false after `timeoutMs`.
-bool WaitUntil(const std::function<bool()>& done, int timeoutMs) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > deadline) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return true;
-}
 
 // The entries of `folder` whose names start with `prefix`.
 std::vector<fs::path> EntriesStartingWith(const std::string& folder, const std::string& prefix) {

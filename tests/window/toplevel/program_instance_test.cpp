@@ -104,6 +104,15 @@ class ProgramInstance : public testing::Test {
             << "the program did not start: no start-up update check";
     }
 
+    // Closes the program's window as a user does and waits for its end,
+    // which must be an orderly one.
+    static void CloseAndExpectItsEnd(LaunchedProgram& program) {
+        program.CloseWindow();
+        const std::optional<int> end = program.WaitExit(20000);
+        ASSERT_TRUE(end.has_value()) << "the program did not end";
+        EXPECT_EQ(*end, 0);
+    }
+
     // Waits for the end of `second` while watching that no second main
     // window comes up; the exit status, or nothing after the time.
     static std::optional<int> WaitForEnd(LaunchedProgram& second, const LaunchedProgram& first,
@@ -151,10 +160,7 @@ class ProgramInstance : public testing::Test {
         EXPECT_EQ(second.CountMappedWindows(kTitle), 1);
         EXPECT_EQ(UpdateRequests(), checks + 1);
         EXPECT_TRUE(fs::is_socket(EntryWithExtension(home, ".sock"))) << "it answers later starts";
-        second.CloseWindow();
-        const std::optional<int> secondEnd = second.WaitExit(20000);
-        ASSERT_TRUE(secondEnd.has_value());
-        EXPECT_EQ(*secondEnd, 0);
+        ASSERT_NO_FATAL_FAILURE(CloseAndExpectItsEnd(second));
     }
 
     testsupport::FakeNetwork net;
@@ -224,10 +230,7 @@ TEST_P(ProgramReachedFromAnyFolder,
 
     // The running copy goes on as before and ends as usual.
     EXPECT_EQ(kill(first.pid(), 0), 0);
-    first.CloseWindow();
-    const std::optional<int> end = first.WaitExit(20000);
-    ASSERT_TRUE(end.has_value());
-    EXPECT_EQ(*end, 0);
+    ASSERT_NO_FATAL_FAILURE(CloseAndExpectItsEnd(first));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -332,10 +335,7 @@ TEST_P(ProgramThatCannotOpenItsLock, AsksTheRunningCopyFirstAndRunsOnlyWhereNone
         const std::string log = LogText(home);
         EXPECT_NE(log.find("Runs without the one-copy lock: "), std::string::npos) << log;
         EXPECT_NE(log.find(std::strerror(GetParam().error)), std::string::npos) << log;
-        alone.CloseWindow();
-        const std::optional<int> end = alone.WaitExit(20000);
-        ASSERT_TRUE(end.has_value());
-        EXPECT_EQ(*end, 0);
+        ASSERT_NO_FATAL_FAILURE(CloseAndExpectItsEnd(alone));
     }
 
     LaunchedProgram first(home.path());
@@ -373,10 +373,7 @@ TEST_P(ProgramThatCannotOpenItsLock, AsksTheRunningCopyFirstAndRunsOnlyWhereNone
         << "something in the per-user folder was set aside";
     EXPECT_EQ(LogText(home).find("Damaged"), std::string::npos) << LogText(home);
 
-    first.CloseWindow();
-    const std::optional<int> end = first.WaitExit(20000);
-    ASSERT_TRUE(end.has_value());
-    EXPECT_EQ(*end, 0);
+    ASSERT_NO_FATAL_FAILURE(CloseAndExpectItsEnd(first));
 }
 
 INSTANTIATE_TEST_SUITE_P(Errors, ProgramThatCannotOpenItsLock,
@@ -446,10 +443,7 @@ TEST_P(ProgramThatDoesNotAnswer, SecondStartSaysItRunsAndEndsOnOk) {
     untouched.Check();
 
     // The running copy goes on as before.
-    first.CloseWindow();
-    const std::optional<int> end = first.WaitExit(20000);
-    ASSERT_TRUE(end.has_value());
-    EXPECT_EQ(*end, 0);
+    ASSERT_NO_FATAL_FAILURE(CloseAndExpectItsEnd(first));
 }
 
 INSTANTIATE_TEST_SUITE_P(

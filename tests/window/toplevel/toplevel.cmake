@@ -36,7 +36,7 @@ set_target_properties(toplevel_screenshots PROPERTIES RUNTIME_OUTPUT_DIRECTORY $
 # The one-copy lock and the request a later start sends to the running copy.
 clip_add_test(toplevel_one_copy_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/one_copy_test.cpp
-  LIBS clipapp_windows)
+  LIBS clipapp_windows toplevel_program_launch)
 
 # The staged program itself, started as a separate process (also used by the
 # start-up and memory benchmark).
