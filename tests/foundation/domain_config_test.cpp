@@ -662,9 +662,7 @@ class NameOnlyLatin1Allows : public ConfigStore,
 TEST_P(NameOnlyLatin1Allows, SavedFileOpensAgainWithEveryTask) {
     std::string file =
         "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<?PI data?>\n<ROOT>\n"
-        "  <Output FOLDER=\"" +
-        dir_.Path("") +
-        "\" OTHER=\"/elsewhere\"/>\n"
+        "  <Output FOLDER=\"{dir}\" OTHER=\"/elsewhere\"/>\n"
         "  <Setting address=\"\" port=\"\" username=\"\" password=\"\" tasknum=\"4\">INNER"
         "</Setting>\n"
         "  <Task Name=\"A\" EXTRA=\"x\"/>\n  <TASK Name=\"B\"/>\n</ROOT>\n";
@@ -679,6 +677,8 @@ TEST_P(NameOnlyLatin1Allows, SavedFileOpensAgainWithEveryTask) {
             file.replace(at, placeholder.size(), by);
         }
     }
+    // The folder goes in last: its random name may hold a placeholder ("…VPIfAa").
+    file.replace(file.find("{dir}"), 5, dir_.Path(""));
     WriteFile(file);
     const auto expectAll = [&](DomainConfig& config) {
         const std::vector<VideoInfo> tasks = config.GetLastVideoInfos();
