@@ -163,8 +163,7 @@ bool MainApp::OnInit() {
         case StartDecision::kRunsElsewhere:
             wxMessageBox(GetProductAlias() + " is already running.", GetDialogTitle(),
                          wxOK | wxICON_INFORMATION);
-            anotherCopyRuns = true;
-            return true;
+            [[fallthrough]];
         case StartDecision::kShownElsewhere:
             anotherCopyRuns = true;
             return true;

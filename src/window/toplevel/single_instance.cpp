@@ -24,12 +24,13 @@ wxString SingleInstance::LockFileName() { return "clipgrabber-" + UserPart() + "
 
 wxString SingleInstance::SocketFileName() { return "clipgrabber-" + UserPart() + ".sock"; }
 
-SingleInstance::SingleInstance(const wxString& folder, std::chrono::milliseconds answerTimeout)
-    : folder(FileUtil::NativePath(folder)),
+SingleInstance::SingleInstance(const wxString& userFolder, std::chrono::milliseconds answerTimeout)
+    : folder(FileUtil::NativePath(userFolder)),
       socketName(FileUtil::NativePath(SocketFileName())),
       answerTimeout(answerTimeout) {
-    const std::string path =
-        folder.empty() ? std::string() : FileUtil::NativePath(folder + "/" + LockFileName());
+    const std::string path = userFolder.empty()
+                                 ? std::string()
+                                 : FileUtil::NativePath(userFolder + "/" + LockFileName());
     lock = std::make_unique<ProgramLock>(path);
 }
 

@@ -30,9 +30,9 @@ class SingleInstance {
     // or to end.
     static constexpr std::chrono::milliseconds kAnswerTimeout{3000};
 
-    // Takes the lock in `folder` unless another copy holds it or no lock can
-    // be had; DecideStart says what follows from that.
-    explicit SingleInstance(const wxString& folder,
+    // Takes the lock in `userFolder` unless another copy holds it or no lock
+    // can be had; DecideStart says what follows from that.
+    explicit SingleInstance(const wxString& userFolder,
                             std::chrono::milliseconds answerTimeout = kAnswerTimeout);
     // Stops listening, then gives the lock up.
     ~SingleInstance();

@@ -100,21 +100,23 @@ TEST_F(ProgramLockTest, ALaterStartTakesTheLockOnceItsHolderHasEnded) {
     EXPECT_EQ(ProgramLock(path).state(), State::kElsewhere);
 }
 
-// Takes every descriptor up to a low limit, as in a process that has none
-// left; returns the last one taken.
-int TakeEveryDescriptor() {
-    rlimit limit{};
-    ::getrlimit(RLIMIT_NOFILE, &limit);
-    limit.rlim_cur = 64;
-    ::setrlimit(RLIMIT_NOFILE, &limit);
-    int last = -1;
-    for (int fd; (fd = ::dup(0)) >= 0;) last = fd;
-    return last;
-}
-
-// The exit status of `child`, killed when it has not ended after 20 s (far
-// beyond what any case may take); -1 then.
-int ExitStatusOf(pid_t child) {
+// Runs `start` in a child process that has taken every descriptor up to a
+// low limit, as a process that has none left; `start` is given the last one
+// taken and answers the child's exit status. That status, or -1 where no
+// child could be made or it has not ended after 20 s (far beyond what any
+// case may take), killed then.
+int ExitOfAStartWithoutDescriptors(const std::function<int(int lastTaken)>& start) {
+    const pid_t child = ::fork();
+    if (child < 0) return -1;
+    if (child == 0) {
+        rlimit limit{};
+        ::getrlimit(RLIMIT_NOFILE, &limit);
+        limit.rlim_cur = 64;
+        ::setrlimit(RLIMIT_NOFILE, &limit);
+        int last = -1;
+        for (int fd; (fd = ::dup(0)) >= 0;) last = fd;
+        ::_exit(start(last));
+    }
     for (int waited = 0; waited < 2000; ++waited) {
         int status = 0;
         if (::waitpid(child, &status, WNOHANG) == child)
@@ -124,6 +126,11 @@ int ExitStatusOf(pid_t child) {
     ::kill(child, SIGKILL);
     ::waitpid(child, nullptr, 0);
     return -1;
+}
+
+// Whether a socket stands at `path` within 5 s.
+bool SocketComesUp(const std::string& path) {
+    return WaitUntil([&] { return fs::is_socket(fs::symlink_status(path)); }, 5000);
 }
 
 TEST_F(ProgramLockTest, AStartWithoutAFreeDescriptorLeavesTheRunningCopysLockAlone) {
@@ -144,15 +151,12 @@ TEST_F(ProgramLockTest, AStartWithoutAFreeDescriptorLeavesTheRunningCopysLockAlo
         struct stat before;
         ASSERT_EQ(::stat(path.c_str(), &before), 0);
 
-        const pid_t start = ::fork();
-        ASSERT_GE(start, 0);
-        if (start == 0) {
-            TakeEveryDescriptor();
+        const int start = ExitOfAStartWithoutDescriptors([&](int) {
             ProgramLock lock(path);
             const bool saysWhy = lock.Why().find(std::strerror(EMFILE)) != std::string::npos;
-            ::_exit(lock.state() == State::kUnavailable && saysWhy ? 0 : 1);
-        }
-        EXPECT_EQ(ExitStatusOf(start), 0) << "no lock, and the log to say why";
+            return lock.state() == State::kUnavailable && saysWhy ? 0 : 1;
+        });
+        EXPECT_EQ(start, 0) << "no lock, and the log to say why";
 
         EXPECT_EQ(fs::is_symlink(fs::symlink_status(path)), c.throughALink);
         struct stat after;
@@ -494,15 +498,12 @@ TEST(SingleInstanceTest, TheNamesInTheFolderNeedNoUserDatabase) {
     // still look for the running copy under the names that copy uses.
     const std::string names =
         (SingleInstance::LockFileName() + "|" + SingleInstance::SocketFileName()).ToStdString();
-    const pid_t start = ::fork();
-    ASSERT_GE(start, 0);
-    if (start == 0) {
-        TakeEveryDescriptor();
+    const int start = ExitOfAStartWithoutDescriptors([&](int) {
         const wxString found =
             SingleInstance::LockFileName() + "|" + SingleInstance::SocketFileName();
-        ::_exit(found.ToStdString() == names ? 0 : 1);
-    }
-    EXPECT_EQ(ExitStatusOf(start), 0) << "other names than " << names;
+        return found.ToStdString() == names ? 0 : 1;
+    });
+    EXPECT_EQ(start, 0) << "other names than " << names;
 }
 
 TEST(SingleInstanceTest, AStartThatCannotOpenTheLockAsksTheRunningCopyFirst) {
@@ -543,22 +544,16 @@ TEST(SingleInstanceTest, AStartThatCannotOpenTheLockAsksTheRunningCopyFirst) {
         std::unique_ptr<FakeRunningCopy> copy;
         if (c.copy) {
             copy = std::make_unique<FakeRunningCopy>(folder.path(), socketName, *c.copy);
-            ASSERT_TRUE(WaitUntil(
-                [&] { return fs::is_socket(fs::symlink_status(folder.path() + "/" + socketName)); },
-                5000));
+            ASSERT_TRUE(SocketComesUp(folder.path() + "/" + socketName));
         }
 
-        const pid_t start = ::fork();
-        ASSERT_GE(start, 0);
-        if (start == 0) {
-            const int last = TakeEveryDescriptor();
+        const int decision = ExitOfAStartWithoutDescriptors([&](int last) {
             SingleInstance instance(wxString::FromUTF8(folder.path().c_str()), c.timeout);
             if (c.descriptorsToAskWith) {
                 for (int fd = last; fd > last - 4; --fd) ::close(fd);
             }
-            ::_exit(static_cast<int>(instance.DecideStart()));
-        }
-        const int decision = ExitStatusOf(start);
+            return static_cast<int>(instance.DecideStart());
+        });
         ASSERT_NE(decision, -1) << "the start waited for good";
         EXPECT_EQ(static_cast<StartDecision>(decision), c.decision);
     }
@@ -624,8 +619,7 @@ TEST(ShowRequest, ReachesACopyThatListensLateAndNeverWaitsPastItsDeadline) {
         }
 
         if (c.wait == WaitForListener::kNo && c.listensAfter.count() == 0) {
-            ASSERT_TRUE(WaitUntil(
-                [&] { return fs::is_socket(fs::symlink_status(folder + "/copy.sock")); }, 5000));
+            ASSERT_TRUE(SocketComesUp(folder + "/copy.sock"));
         }
         auto request = std::async(std::launch::async, [&] {
             return SendShowRequest(folder, "copy.sock",

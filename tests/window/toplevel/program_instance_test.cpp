@@ -136,18 +136,6 @@ class ProgramInstance : public testing::Test {
         return false;
     }
 
-    // An end signal to the running copy, as at a logout, and `after` it a
-    // start of the program, which runs once the copy has ended.
-    void ExpectALaterStartToRunOnceTheCopyHasEnded(LaunchedProgram& first,
-                                                   const apptest::ProgramDataHome& home,
-                                                   std::chrono::milliseconds after) {
-        const size_t checks = UpdateRequests();
-        kill(first.pid(), SIGTERM);
-        std::this_thread::sleep_for(after);
-        LaunchedProgram second(home.path());
-        ExpectToRunOnceTheCopyHasEnded(first, second, home, checks);
-    }
-
     // `second`, started while `first` ends, runs once `first` has ended: as
     // the one copy, with its own main window, its update check (one more
     // than `checks`) and no message box beside the window.
@@ -272,7 +260,12 @@ TEST_F(ProgramInstance, AStartWhileTheRunningCopyClosesRunsOnceThatCopyHasEnded)
     ASSERT_TRUE(apptest::WaitUntil([&] { return Asked("/silent"); }, 20000))
         << "the download did not start";
 
-    ExpectALaterStartToRunOnceTheCopyHasEnded(first, home, std::chrono::milliseconds(50));
+    // A logout's end signal, and the user starts the program again at once.
+    const size_t checks = UpdateRequests();
+    kill(first.pid(), SIGTERM);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    LaunchedProgram second(home.path());
+    ExpectToRunOnceTheCopyHasEnded(first, second, home, checks);
 }
 
 TEST_F(ProgramInstance, AStartWhileTheRunningCopyClosesWithNewTaskLookingUpRunsOnceItHasEnded) {
