@@ -5,6 +5,8 @@
 #include <wx/textctrl.h>
 #include <wx/window.h>
 
+#include "src/window/base/popup_menu_calls.h"
+
 wxTextCtrl* TextEditMenu::TargetOf(const wxContextMenuEvent& event) {
     if (auto* field = wxDynamicCast(event.GetEventObject(), wxTextCtrl)) return field;
     return wxDynamicCast(wxWindow::FindFocus(), wxTextCtrl);
@@ -28,7 +30,7 @@ TextEditMenu::TextEditMenu(wxTextCtrl* target) : target(target) {
 void TextEditMenu::Popup(wxWindow* owner) {
     // The choice comes back here instead of travelling as a command through
     // the owner, which has no text to act on.
-    const int chosen = owner->GetPopupMenuSelectionFromUser(menu);
+    const int chosen = PopupMenuCalls::SelectionFromUser(owner, menu);
     if (chosen != wxID_NONE) Run(chosen);
 }
 

@@ -9,7 +9,7 @@
 #include <wx/msgdlg.h>
 #include <wx/translation.h>
 
-#include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <vector>
 
@@ -21,6 +21,7 @@
 #include "src/foundation/image_util.h"
 #include "src/jobs/update_check.h"
 #include "src/window/base/tw_hyperlink_ctrl.h"
+#include "src/window/toplevel/end_signal_watch.h"
 #include "src/window/toplevel/main_frame.h"
 #include "src/window/toplevel/single_instance.h"
 #include "src/window/toplevel/web_page_opener.h"
@@ -32,30 +33,24 @@ constexpr int kMainFrameId = 2000;
 // Names the receiver of the start-up update check: the top window.
 const char kStartupCheckTarget[] = "macmain";
 
-// A logout, a shutdown and Ctrl+C in a terminal end the program as its close
-// box does, so that the downloads record their progress and the settings are
-// written back.
-const int kEndSignals[] = {SIGTERM, SIGINT, SIGHUP};
-
 MainFrameZARODIVORUZAZ* FindMainFrame() {
     return wxDynamicCast(wxWindow::FindWindowById(kMainFrameId), MainFrameZARODIVORUZAZ);
-}
-
-// Called from the event loop, not from the signal itself, so the toolkit may
-// be used.
-void EndOnSignal(int) {
-    if (MainFrameZARODIVORUZAZ* frame = FindMainFrame()) frame->CloseWithoutAsking();
 }
 
 }  // namespace
 
 bool ShowMainFrameToLaterStart() {
-    // An end signal that has come but that the event loop has not handled
-    // yet begins its close first: this copy is ending, and a later start
-    // told that it runs would end as well.
-    wxTheApp->CheckSignal();
     MainFrameZARODIVORUZAZ* frame = FindMainFrame();
     return frame != nullptr && frame->BringToFront();
+}
+
+void LogToolkitAssertion(const wxString& file, int line, const wxString& function,
+                         const wxString& condition, const wxString& message) {
+    const wxString entry =
+        wxString::Format("Toolkit assertion \"%s\" failed in %s() at %s(%d): %s\n", condition,
+                         function, file, line, message);
+    std::fputs(entry.utf8_string().c_str(), stderr);
+    FileUtil::WriteToLogFile(entry);
 }
 
 void InitMacAppConfig() {
@@ -115,12 +110,10 @@ void ReportUnreadableSkin() {
 }
 
 void InstallEndSignalHandlers() {
-    for (int signal : kEndSignals) wxTheApp->SetSignalHandler(signal, EndOnSignal);
+    if (MainFrameZARODIVORUZAZ* frame = FindMainFrame()) frame->CloseOnEndSignals();
 }
 
-void RemoveEndSignalHandlers() {
-    for (int signal : kEndSignals) wxTheApp->SetSignalHandler(signal, SIG_DFL);
-}
+void RemoveEndSignalHandlers() { EndSignalWatch::RestoreDefaults(); }
 
 MainFrame* CreateMainFrameByName() {
     const wxString title = GetTitle();
@@ -139,6 +132,9 @@ MainApp::MainApp() = default;
 MainApp::~MainApp() { delete locale; }
 
 bool MainApp::Initialize(int& argc, wxChar** argv) {
+    // The toolkit's debug build stops in a box of its own at a failed
+    // assertion, which would hold a close, a logout or a start behind it.
+    wxSetAssertHandler(LogToolkitAssertion);
     // The program draws nothing with OpenGL. Without GDK_GL=disable the
     // toolkit probes the GL driver while it opens the display, which on many
     // systems loads a driver of several tens of megabytes for nothing. The

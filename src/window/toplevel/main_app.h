@@ -19,7 +19,8 @@ class MainApp : public wxApp {
     ~MainApp() override;
 
     // Starts the toolkit with its OpenGL probe switched off, for this
-    // process only (see main_app.cpp).
+    // process only (see main_app.cpp), and failed assertions going to the
+    // log instead of a box.
     bool Initialize(int& argc, wxChar** argv) override;
 
     // The start-up sequence; true unless the main frame cannot be made. A
@@ -69,8 +70,9 @@ void ReportUnreadableSkin();
 // product alias as title; null when the class is not there. Not shown.
 MainFrame* CreateMainFrameByName();
 // SIGTERM, SIGINT and SIGHUP close the main frame (id 2000) as its close box
-// does but without asking (MainFrameZARODIVORUZAZ::CloseWithoutAsking), from
-// the event loop of the main thread. Remove puts the default actions back.
+// does but without asking (MainFrameZARODIVORUZAZ::CloseOnEndSignals), from
+// the event loop of the main thread, however many come at once. Remove puts
+// the default actions back.
 void InstallEndSignalHandlers();
 void RemoveEndSignalHandlers();
 // A later start's request: shows the main frame (id 2000), raised with its
@@ -78,3 +80,8 @@ void RemoveEndSignalHandlers();
 // gone, or any close has begun, an end signal's among them, however soon
 // after the signal.
 bool ShowMainFrameToLaterStart();
+// The program's answer to a failed assertion of the toolkit (or its own):
+// a line in the log and on the standard error, and the program goes on. The
+// toolkit's debug build would otherwise stop in a box of its own.
+void LogToolkitAssertion(const wxString& file, int line, const wxString& function,
+                         const wxString& condition, const wxString& message);

@@ -20,8 +20,10 @@
 #include "src/jobs/download_pool.h"
 #include "src/jobs/job_states.h"
 #include "src/jobs/update_check.h"
+#include "src/window/base/popup_menu_calls.h"
 #include "src/window/base/pv_piece_window.h"
 #include "src/window/toplevel/download_radio_bar.h"
+#include "src/window/toplevel/end_signal_watch.h"
 #include "src/window/toplevel/kb_about_dialog.h"
 #include "src/window/toplevel/kb_tool_bar.h"
 #include "src/window/toplevel/main_app.h"
@@ -274,7 +276,11 @@ void MainFrameZARODIVORUZAZ::CloseWithoutAsking() {
     // start meanwhile.
     closeBegun = true;
     if (closing) return;
-    if (openDialogs->AnyOpen()) {
+    // A right-click menu's loop is reached by nothing but hiding the menu,
+    // and a command chosen from it (Delete, its question open) runs inside
+    // that loop: the frame goes only once every such call has returned.
+    PopupMenuCalls::HideAll();
+    if (openDialogs->AnyOpen() || PopupMenuCalls::AnyRunning()) {
         openDialogs->EndInnermost();
         unwindTimer.StartOnce(kUnwindStepMs);
         return;
@@ -287,7 +293,14 @@ void MainFrameZARODIVORUZAZ::CloseWithoutAsking() {
 
 void MainFrameZARODIVORUZAZ::OnUnwindStep(wxTimerEvent&) { CloseWithoutAsking(); }
 
+void MainFrameZARODIVORUZAZ::CloseOnEndSignals() {
+    endSignals = std::make_unique<EndSignalWatch>([this] { CloseWithoutAsking(); });
+}
+
 bool MainFrameZARODIVORUZAZ::BringToFront() {
+    // This copy may be ending already: a later start told that it runs
+    // would end as well.
+    if (endSignals != nullptr) endSignals->HandlePending();
     if (closeBegun || closing || IsBeingDeleted()) return false;
     Show(true);
     Iconize(false);

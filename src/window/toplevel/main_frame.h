@@ -14,6 +14,7 @@
 
 #include <memory>
 
+class EndSignalWatch;
 class ModalDialogTracker;
 class SelectWindowDOWNLOAD;
 class KbToolBar;
@@ -82,15 +83,21 @@ class MainFrameZARODIVORUZAZ : public MainFramePdf {
     // Ctrl+Q: asks the frame to close, as the close box does.
     void OnQuit(wxCommandEvent& event);
     // The close of an end signal (logout, shutdown, Ctrl+C in a terminal):
-    // the close above without its question. The modal dialogs that are open,
-    // the question itself included, are ended first, one after another from
-    // the innermost; the frame closes once their loops have returned.
+    // the close above without its question. Any menu on the screen is
+    // hidden and the modal dialogs that are open, the question itself
+    // included, are ended first, one after another from the innermost; the
+    // frame closes once their loops, and the calls of right-click menus,
+    // have returned.
     void CloseWithoutAsking();
+    // From now on, for as long as the frame lives, SIGTERM, SIGHUP and
+    // SIGINT close it as CloseWithoutAsking does, however many come at once.
+    void CloseOnEndSignals();
     // For a later start of the program: shows the frame, de-iconised and
     // raised, with its open modal dialog, if any, above it. False, showing
     // nothing, from the moment any close begins (an end signal, the close
     // box, Ctrl+Q), whatever dialog is open then, until the user declines
-    // the close's question.
+    // the close's question; an end signal that has come but that the event
+    // loop has not handled yet begins its close first.
     bool BringToFront();
 
     // Fills the task window with the saved tasks, in stored order.
@@ -117,6 +124,7 @@ class MainFrameZARODIVORUZAZ : public MainFramePdf {
     void OnUnwindStep(wxTimerEvent& event);
 
     std::unique_ptr<ModalDialogTracker> openDialogs;
+    std::unique_ptr<EndSignalWatch> endSignals;
     wxTimer unwindTimer;
     // Cleared by CloseWithoutAsking: the close asks nothing.
     bool askBeforeClosing = true;

@@ -33,10 +33,11 @@ bool IsShortOfResources(int error) {
     return error == EMFILE || error == ENFILE || error == ENOMEM || error == EINTR;
 }
 
-// Whether an error of open() on a regular file says that this user cannot
-// use it as the lock file. The others (a file system that is read-only,
-// say) say nothing about the file.
-bool IsFaultOfTheFile(int error) {
+// Whether an error of open() says that this user cannot use what stands at
+// the path, a file or the way a link leads, as the lock file. The others (a
+// file system that is read-only, a read error, a stale network handle)
+// speak of the disk, not of the path.
+bool IsFaultOfThePath(int error) {
     switch (error) {
         case EACCES:
         case EPERM:
@@ -51,32 +52,6 @@ bool IsFaultOfTheFile(int error) {
         default:
             return false;
     }
-}
-
-// What a failed opening of the lock's path says of what stands there.
-enum class OpenFailure {
-    kPathAtFault,  // it cannot be the lock file: setting it aside may mend that
-    kNotThePath,   // the system, or the folder, is at fault: nothing to move
-    kPathChanged   // something else stands there by now: open it again
-};
-
-// errno alone cannot tell: opening through a link into a folder that is not
-// there fails with ENOENT, as if nothing stood at the path at all. So lstat
-// says what stands there: a link that cannot be opened, or anything else
-// that is no regular file, is at fault; where nothing or a file stands,
-// errno decides. No error that says nothing about the path ever moves what
-// stands there.
-OpenFailure JudgeOpenFailure(const std::string& path, int error) {
-    if (IsShortOfResources(error)) return OpenFailure::kNotThePath;
-    struct stat st;
-    const bool standing = ::lstat(path.c_str(), &st) == 0;
-    if (standing && S_ISLNK(st.st_mode)) return OpenFailure::kPathAtFault;
-    // Nothing was made, and no link stands there: another start has just
-    // set aside what stood there, or the folder is missing.
-    if (error == ENOENT) return OpenFailure::kPathChanged;
-    if (!standing) return OpenFailure::kNotThePath;
-    if (!S_ISREG(st.st_mode)) return OpenFailure::kPathAtFault;
-    return IsFaultOfTheFile(error) ? OpenFailure::kPathAtFault : OpenFailure::kNotThePath;
 }
 
 std::string FolderOf(const std::string& path) {
@@ -111,6 +86,30 @@ class FolderTurn {
 };
 
 }  // namespace
+
+// errno alone cannot tell: opening through a link into a folder that is not
+// there fails with ENOENT, as if nothing stood at the path at all. So lstat
+// says what stands there: a link is at fault where the error is one of the
+// way it leads (nowhere, in a circle, through something that is no folder,
+// where this user may not go), anything else that is no regular file always;
+// where nothing or a file stands, errno decides. No error that says nothing
+// about the path ever moves what stands there: a link may be the way to a
+// running copy's lock on a disk that has just failed a read.
+OpenFailure JudgeOpenFailure(const std::string& path, int error) {
+    if (IsShortOfResources(error)) return OpenFailure::kNotThePath;
+    struct stat st;
+    const bool standing = ::lstat(path.c_str(), &st) == 0;
+    if (standing && S_ISLNK(st.st_mode)) {
+        return error == ENOENT || IsFaultOfThePath(error) ? OpenFailure::kPathAtFault
+                                                          : OpenFailure::kNotThePath;
+    }
+    // Nothing was made, and no link stands there: another start has just
+    // set aside what stood there, or the folder is missing.
+    if (error == ENOENT) return OpenFailure::kPathChanged;
+    if (!standing) return OpenFailure::kNotThePath;
+    if (!S_ISREG(st.st_mode)) return OpenFailure::kPathAtFault;
+    return IsFaultOfThePath(error) ? OpenFailure::kPathAtFault : OpenFailure::kNotThePath;
+}
 
 ProgramLock::ProgramLock(const std::string& path) : path_(path) { state_ = Take(); }
 

@@ -21,7 +21,8 @@ class ProgramLock {
     // folder that is not there) is set aside as "<path>.damaged-<date-time>"
     // (a link as the link, whatever it leads to untouched) and the file made
     // anew. An error that says nothing about the path (no free descriptor,
-    // no memory) touches nothing and leaves the lock unavailable.
+    // no memory, a read error of the disk a link leads to) touches nothing
+    // and leaves the lock unavailable.
     explicit ProgramLock(const std::string& path);
     // Gives the lock up.
     ~ProgramLock();
@@ -50,3 +51,14 @@ class ProgramLock {
     State state_ = State::kUnavailable;
     std::string why_;
 };
+
+// What a failed opening of the lock's path says of what stands there.
+enum class OpenFailure {
+    kPathAtFault,  // it cannot be the lock file: setting it aside may mend that
+    kNotThePath,   // the system, the disk or the folder is at fault: nothing to move
+    kPathChanged   // something else stands there by now: open it again
+};
+
+// Judges an opening of `path` that failed with `error`, by that error and by
+// what stands at the path now.
+OpenFailure JudgeOpenFailure(const std::string& path, int error);

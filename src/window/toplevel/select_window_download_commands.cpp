@@ -16,6 +16,7 @@
 #include "src/jobs/download_job.h"
 #include "src/jobs/job_states.h"
 #include "src/window/base/gm_grid.h"
+#include "src/window/base/popup_menu_calls.h"
 #include "src/window/base/pv_grid_cell_renderer.h"
 #include "src/window/toplevel/select_window_download.h"
 
@@ -44,7 +45,7 @@ constexpr size_t kMaxGridDeletions = 8;
 void OpenFolderInFileManager(const wxString& path) { AppUtil::OpenFolder(path); }
 
 void PopUpAtPointer(wxWindow* cells, wxMenu& menu, const wxPoint& at) {
-    cells->PopupMenu(&menu, at);
+    PopupMenuCalls::Popup(cells, menu, at);
 }
 
 SelectWindowDOWNLOAD::FolderOpener gFolderOpener = OpenFolderInFileManager;

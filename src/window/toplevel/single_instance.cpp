@@ -45,15 +45,19 @@ StartDecision SingleInstance::DecideStart() {
 StartDecision SingleInstance::AskTheLockHolder() {
     const Clock::time_point deadline = Clock::now() + answerTimeout;
     const auto lockTaken = [this] { return lock->TryAgain(); };
-    // The request ends early once the lock is taken: its holder has ended.
-    if (Ask(deadline, WaitForListener::kUntilDeadline, lockTaken) == ShowAnswer::kShown) {
-        return StartDecision::kShownElsewhere;
+    for (;;) {
+        // The request ends early once the lock is taken: its holder has
+        // ended.
+        if (Ask(deadline, WaitForListener::kUntilDeadline, lockTaken) == ShowAnswer::kShown) {
+            return StartDecision::kShownElsewhere;
+        }
+        // No answer: the holder may be closing, or stopped or hung. Its end
+        // lets this start run; a close that its user cancels leaves it
+        // running, and asked again it shows its window.
+        if (lock->TryAgain()) return StartDecision::kRun;
+        if (Clock::now() >= deadline) return StartDecision::kRunsElsewhere;
+        std::this_thread::sleep_for(kRetryStep);
     }
-    // No answer: the holder may be closing, or stopped or hung. Only its end,
-    // within the same time, lets this start run.
-    while (!lock->TryAgain() && Clock::now() < deadline) std::this_thread::sleep_for(kRetryStep);
-    return lock->state() == ProgramLock::State::kHeld ? StartDecision::kRun
-                                                      : StartDecision::kRunsElsewhere;
 }
 
 StartDecision SingleInstance::AskWithoutTheLock() {

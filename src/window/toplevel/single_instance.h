@@ -42,10 +42,11 @@ class SingleInstance {
     // Whether this start runs, once per start, before any store is opened:
     // - this process holds the lock: it runs;
     // - another copy holds it: that copy is asked to show its window. A copy
-    //   that is closing shows nothing and ends a moment later, so while the
-    //   request waits, and after it until the answer time is over, the lock
-    //   is tried again: once that copy has ended, this start holds the lock
-    //   and runs;
+    //   that is closing shows nothing and ends a moment later, or its user
+    //   cancels the close and it runs on; so until the answer time is over
+    //   the lock is tried again and the copy asked again: once that copy has
+    //   ended, this start holds the lock and runs, and once it runs on, it
+    //   shows its window;
     // - no lock can be had (no free descriptor, a folder that cannot be
     //   written): only the socket tells whether a copy runs, so it is asked
     //   all the same. A start that no copy answers, because none listens,

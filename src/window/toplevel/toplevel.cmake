@@ -9,6 +9,7 @@
 list(APPEND CLIPAPP_WINDOWS_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/main_app.cpp
   ${CMAKE_CURRENT_LIST_DIR}/main_frame.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/end_signal_watch.cpp
   ${CMAKE_CURRENT_LIST_DIR}/modal_dialog_tracker.cpp
   ${CMAKE_CURRENT_LIST_DIR}/program_lock.cpp
   ${CMAKE_CURRENT_LIST_DIR}/single_instance.cpp
