@@ -19,6 +19,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <string>
 #include <vector>
@@ -33,6 +34,7 @@
 #include "src/jobs/job_states.h"
 #include "src/window/base/gm_grid.h"
 #include "src/window/base/kb_bitmap_button.h"
+#include "src/window/base/popup_menu_calls.h"
 #include "src/window/base/pv_piece_window.h"
 #include "src/window/toplevel/dialog_keys.h"
 #include "src/window/toplevel/download_radio_bar.h"
@@ -46,6 +48,7 @@
 #include "src/window/toplevel/web_page_opener.h"
 #include "tests/support/fake_network.h"
 #include "tests/support/gui_wait.h"
+#include "tests/window/toplevel/shown_menus.h"
 #include "tests/window/toplevel/toplevel_test_support.h"
 
 namespace {
@@ -679,7 +682,7 @@ class DialogWatch : public wxModalDialogHook {
 };
 
 // An end signal that comes while the program shows a modal dialog, or
-// several inside each other.
+// several inside each other, or a right-click menu.
 struct SignalCase {
     const char* name;
     int signal;
@@ -690,12 +693,64 @@ struct SignalCase {
     size_t depth;  // dialogs open when the signal comes
     // The signal waits until a lookup has asked for its page.
     bool lookupRunning = false;
+    // Opens a menu, by a real click or key, once the dialog of `open` is up;
+    // the signal comes while it is on the screen.
+    std::function<void(MainFrameZARODIVORUZAZ*)> openMenu = nullptr;
+    // The item then chosen from that menu: the signal comes while its
+    // command runs, with `depth` dialogs open.
+    const char* choose = nullptr;
 };
 
 void PrintTo(const SignalCase& c, std::ostream* os) { *os << c.name; }
 
 void QueueToFrame(MainFrameZARODIVORUZAZ* frame, wxEventType type, int id = wxID_ANY) {
     frame->GetEventHandler()->QueueEvent(new wxCommandEvent(type, id));
+}
+
+// The menus of the signal cases, opened as a user opens them.
+void RightClickFirstTask(MainFrameZARODIVORUZAZ* frame) {
+    GmGrid* grid = frame->GetTaskWindow()->GetGrid();
+    const wxRect cell = grid->CellToRect(0, kNameColumn);
+    apptest::RightClickAt(grid->GetGridWindow(), grid->CalcScrolledPosition(wxPoint(
+                                                     cell.x + 20, cell.y + cell.height / 2)));
+}
+
+void RightClickField(wxWindow* field) {
+    if (field != nullptr) apptest::RightClickAt(field, wxPoint(20, field->GetClientSize().y / 2));
+}
+
+// A key pressed in the field, which has the focus; the pointer rests over it,
+// as the keys go to the window under the pointer where no window manager runs.
+void PressInField(wxWindow* field, int key, int modifiers) {
+    if (field == nullptr) return;
+    field->SetFocus();
+    const wxPoint over = field->GetScreenRect().GetPosition() + wxPoint(20, 5);
+    wxUIActionSimulator sim;
+    sim.MouseMove(over);
+    testsupport::WaitFor([&] { return wxGetMousePosition() == over; });
+    sim.Char(key, modifiers);
+}
+
+wxWindow* NewTaskAddressField() {
+    auto* dialog = dynamic_cast<SettingDialog*>(wxWindow::FindWindowById(1007));
+    return dialog != nullptr ? dialog->GetAddressField() : nullptr;
+}
+
+wxWindow* SettingsPortField() {
+    auto* dialog = dynamic_cast<SettingProxy*>(wxWindow::FindWindowById(1009));
+    return dialog != nullptr ? dialog->GetPortField() : nullptr;
+}
+
+// A click on the menu bar's first title, Edit, at the left of the bar.
+void ClickEditMenu(MainFrameZARODIVORUZAZ* frame) {
+    const wxRect client = frame->GetClientRect();
+    const wxPoint origin = frame->ClientToScreen(client.GetPosition());
+    const wxPoint edit(origin.x + 15, frame->GetScreenPosition().y +
+                                          (origin.y - frame->GetScreenPosition().y) / 2);
+    wxUIActionSimulator sim;
+    sim.MouseMove(edit);
+    testsupport::WaitFor([&] { return wxGetMousePosition() == edit; });
+    sim.MouseClick();
 }
 
 // Asks every few milliseconds, as later starts of the program would, for
@@ -725,6 +780,24 @@ class MainFrameEndSignal : public MainFrameClose, public testing::WithParamInter
     void TearDown() override { RemoveEndSignalHandlers(); }
 };
 
+// Looks every few seconds after the signal: a menu still on the screen is
+// noted and taken away, so that a close that never reaches the menu's own
+// loop does not hold the test. A right-click menu's call that waits with no
+// menu left to end it can never return: the test program ends, failed.
+class MenuLeftOpen : public wxTimer {
+  public:
+    void Notify() override {
+        if (apptest::MenuShown()) {
+            found = true;
+            apptest::HideShownMenus();
+        } else if (PopupMenuCalls::AnyRunning()) {
+            std::fprintf(stderr, "A right-click menu's call waits for good, its menu gone.\n");
+            std::_Exit(1);
+        }
+    }
+    bool found = false;
+};
+
 TEST_P(MainFrameEndSignal, EndsTheOpenDialogsAndClosesWithoutAskingKeepingTheProgress) {
     const SignalCase& c = GetParam();
     DialogWatch watch;
@@ -734,6 +807,28 @@ TEST_P(MainFrameEndSignal, EndsTheOpenDialogsAndClosesWithoutAskingKeepingThePro
             "the outer dialog", [&] { return watch.OpenCount() >= 1; },
             [&] { wxTheApp->CallAfter(c.openInside); });
     }
+    if (c.openMenu) {
+        // The menu runs a loop of its own: it is opened from the event
+        // loop, not from inside the script's step.
+        script.Then(
+            "the dialog under the menu", [&] { return watch.OpenCount() >= (c.open ? 1u : 0u); },
+            [&] { wxTheApp->CallAfter([&] { c.openMenu(frame); }); });
+        if (c.choose != nullptr) {
+            // Its command runs inside the menu's call: a question it asks
+            // must not run inside the script's step either.
+            script.Then("the menu", apptest::MenuShown, [&] {
+                wxTheApp->CallAfter([&] { EXPECT_TRUE(apptest::ChooseFromShownMenu(c.choose)); });
+            });
+        }
+    }
+    // The main window must go only once every right-click menu's call has
+    // returned: the call goes on in that window's code.
+    bool menuCallRanAtTheEnd = false;
+    frame->Bind(wxEVT_DESTROY, [&](wxWindowDestroyEvent& event) {
+        if (event.GetEventObject() == frame) menuCallRanAtTheEnd = PopupMenuCalls::AnyRunning();
+        event.Skip();
+    });
+    MenuLeftOpen menuLeftOpen;
     // From the signal on, the program is ending: a later start must never be
     // told that it runs, not even before the event loop has handled the
     // signal, nor while the dialogs are being ended one by one.
@@ -744,13 +839,18 @@ TEST_P(MainFrameEndSignal, EndsTheOpenDialogsAndClosesWithoutAskingKeepingThePro
             if (r.host == "www.youtube.com") return true;
         return false;
     };
+    const bool menuStaysOpen = c.openMenu && c.choose == nullptr;
     script.Then(
         "the dialogs open",
-        [&] { return watch.OpenCount() >= c.depth && (!c.lookupRunning || lookupAsked()); },
+        [&] {
+            return watch.OpenCount() >= c.depth && (!c.lookupRunning || lookupAsked()) &&
+                   (!menuStaysOpen || apptest::MenuShown());
+        },
         [&] {
             std::raise(c.signal);
             shownAfterTheSignal = ShowMainFrameToLaterStart();
             laterStarts.Start(5);
+            menuLeftOpen.Start(5000);
         });
     script.Begin();
     if (c.open) c.open(frame);
@@ -758,7 +858,11 @@ TEST_P(MainFrameEndSignal, EndsTheOpenDialogsAndClosesWithoutAskingKeepingThePro
     EXPECT_TRUE(testsupport::WaitFor([&] { return !run.IsOpen(); }, 15000))
         << "the program stayed open";
     laterStarts.Stop();
+    menuLeftOpen.Stop();
     EXPECT_EQ(script.Failure(), "");
+    EXPECT_FALSE(menuLeftOpen.found) << "a menu stayed on the screen after the signal";
+    EXPECT_FALSE(apptest::MenuShown());
+    EXPECT_FALSE(menuCallRanAtTheEnd) << "the main window went under a right-click menu's call";
     EXPECT_FALSE(shownAfterTheSignal) << "a request that came with the signal was answered";
     EXPECT_EQ(laterStarts.shown, 0) << "requests answered while the program was ending";
     EXPECT_EQ(watch.OpenCount(), 0u);
@@ -814,7 +918,32 @@ INSTANTIATE_TEST_SUITE_P(
                        auto* d = dynamic_cast<SettingDialog*>(wxWindow::FindWindowById(1007));
                        if (d != nullptr) PressButton(d->GetDownloadButton());
                    },
-                   2}),
+                   2},
+        // Right-click menus, which run a loop of their own.
+        SignalCase{"TaskMenu", SIGTERM, nullptr, nullptr, 0, false, RightClickFirstTask},
+        SignalCase{"TaskMenuDeleteQuestion", SIGTERM, nullptr, nullptr, 1, false,
+                   RightClickFirstTask, "Delete"},
+        SignalCase{"AddressFieldMenu", SIGHUP,
+                   [](MainFrameZARODIVORUZAZ* f) { QueueToFrame(f, wxEVT_SETTINGDIALOG_START); },
+                   nullptr, 1, false,
+                   [](MainFrameZARODIVORUZAZ*) { RightClickField(NewTaskAddressField()); }},
+        SignalCase{"AddressFieldMenuByShiftF10", SIGTERM,
+                   [](MainFrameZARODIVORUZAZ* f) { QueueToFrame(f, wxEVT_SETTINGDIALOG_START); },
+                   nullptr, 1, false,
+                   [](MainFrameZARODIVORUZAZ*) {
+                       PressInField(NewTaskAddressField(), WXK_F10, wxMOD_SHIFT);
+                   }},
+        SignalCase{"SettingsFieldMenu", SIGINT,
+                   [](MainFrameZARODIVORUZAZ* f) { QueueToFrame(f, wxEVT_MENU, 505); }, nullptr, 1,
+                   false, [](MainFrameZARODIVORUZAZ*) { RightClickField(SettingsPortField()); }},
+        SignalCase{"SettingsFieldMenuByMenuKey", SIGHUP,
+                   [](MainFrameZARODIVORUZAZ* f) { QueueToFrame(f, wxEVT_MENU, 505); }, nullptr, 1,
+                   false,
+                   [](MainFrameZARODIVORUZAZ*) {
+                       PressInField(SettingsPortField(), WXK_MENU, wxMOD_NONE);
+                   }},
+        // The menu bar's menus run no loop of their own.
+        SignalCase{"MenuBarMenu", SIGTERM, nullptr, nullptr, 0, false, ClickEditMenu}),
     [](const testing::TestParamInfo<SignalCase>& info) { return info.param.name; });
 
 }  // namespace

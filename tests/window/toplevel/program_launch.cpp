@@ -111,8 +111,9 @@ bool FakeCharacter(Display* display, char c) {
     return true;
 }
 
-// A left click at (x, y) of the screen, as from the mouse.
-bool FakeClick(Display* display, int x, int y) {
+// A click of `mouseButton` (1 left, 3 right) at (x, y) of the screen, as
+// from the mouse.
+bool FakeClick(Display* display, int x, int y, unsigned int mouseButton) {
     using FakeMotionEvent = int (*)(Display*, int, int, int, unsigned long);
     using FakeButtonEvent = int (*)(Display*, unsigned int, int, unsigned long);
     static auto move = reinterpret_cast<FakeMotionEvent>(XTestFunction("XTestFakeMotionEvent"));
@@ -120,8 +121,8 @@ bool FakeClick(Display* display, int x, int y) {
     if (move == nullptr || button == nullptr) return false;
     move(display, DefaultScreen(display), x, y, 0);
     XSync(display, False);
-    button(display, 1, True, 0);
-    button(display, 1, False, 0);
+    button(display, mouseButton, True, 0);
+    button(display, mouseButton, False, 0);
     XFlush(display);
     return true;
 }
@@ -290,7 +291,31 @@ bool LaunchedProgram::WindowOrigin(int* x, int* y) const {
 bool LaunchedProgram::ClickInWindow(int x, int y) {
     int left = 0, top = 0;
     if (!WindowOrigin(&left, &top)) return false;
-    return FakeClick(AsDisplay(display_), left + x, top + y);
+    return FakeClick(AsDisplay(display_), left + x, top + y, 1);
+}
+
+bool LaunchedProgram::RightClickInWindow(int x, int y) {
+    int left = 0, top = 0;
+    if (!WindowOrigin(&left, &top)) return false;
+    return FakeClick(AsDisplay(display_), left + x, top + y, 3);
+}
+
+bool LaunchedProgram::MenuShown() const {
+    Display* display = AsDisplay(display_);
+    if (display == nullptr) return false;
+    Window root = 0, up = 0;
+    Window* children = nullptr;
+    unsigned int count = 0;
+    if (XQueryTree(display, DefaultRootWindow(display), &root, &up, &children, &count) == 0) {
+        return false;
+    }
+    bool shown = false;
+    for (unsigned int i = 0; i < count && !shown; ++i) {
+        XWindowAttributes attributes;
+        shown = IsMapped(display, children[i], &attributes) && attributes.override_redirect;
+    }
+    if (children != nullptr) XFree(children);
+    return shown;
 }
 
 bool LaunchedProgram::IsAbove(unsigned long other) const {

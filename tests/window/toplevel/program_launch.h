@@ -40,6 +40,11 @@ class LaunchedProgram {
     // A press and release of the left mouse button at (x, y) of that window,
     // through XTest, as a user's click.
     bool ClickInWindow(int x, int y);
+    // The same with the right mouse button.
+    bool RightClickInWindow(int x, int y);
+    // Whether a menu is on the screen: a window that no window manager
+    // places (override-redirect) is mapped, as a menu's is.
+    bool MenuShown() const;
     // Whether that window is stacked above `other`, another window at the
     // top of the screen's window tree.
     bool IsAbove(unsigned long other) const;

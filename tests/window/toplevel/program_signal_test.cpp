@@ -2,7 +2,8 @@
 // in a terminal (SIGINT) or a closed terminal (SIGHUP) ends it: it closes as
 // its close box closes it, without the question, so the running download
 // records its progress and the settings are written back, and it exits in a
-// few seconds with status 0, also when nothing at all happens in it. The
+// few seconds with status 0, also when nothing at all happens in it, when
+// several signals come at one moment and when its task menu is open. The
 // staged program runs as a separate process with a saved task that a click on
 // its status icon starts.
 #include <gtest/gtest.h>
@@ -10,6 +11,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -109,5 +111,99 @@ INSTANTIATE_TEST_SUITE_P(Signals, ProgramEndSignal,
                          [](const testing::TestParamInfo<SignalCase>& info) {
                              return info.param.name;
                          });
+
+// A program with two saved tasks, one paused part-way and one finished,
+// started and idle: its start-up update check has asked.
+class IdleProgram : public testing::Test {
+  protected:
+    void SetUp() override {
+        tasks = {apptest::SavedTask("paused", "40:1.6 MB / 4.0 MB", out.path()),
+                 apptest::SavedTask("finished", "100:Finished", out.path())};
+        config = apptest::ConfigText(out.path(), "127.0.0.1", std::to_string(net.Port()), tasks);
+        ASSERT_FALSE(home.path().empty());
+        apptest::WriteFile(home.ConfigFile(), config);
+    }
+
+    // Starts the program and waits until it is idle with its window shown.
+    std::unique_ptr<LaunchedProgram> StartIdle() {
+        const size_t asked = net.HttpRequests().size();
+        auto program = std::make_unique<LaunchedProgram>(home.path());
+        if (!program->WaitForWindow(kTitle, 20000)) return nullptr;
+        if (!apptest::WaitUntil([&] { return net.HttpRequests().size() > asked; }, 20000))
+            return nullptr;
+        return program;
+    }
+
+    // Every task is in the store as it was saved.
+    void ExpectTheTasksKept() const {
+        const std::vector<VideoInfo> stored = apptest::StoredTasks(home.ConfigFile());
+        ASSERT_EQ(stored.size(), tasks.size());
+        for (size_t i = 0; i < tasks.size(); ++i) {
+            EXPECT_EQ(stored[i].Name, tasks[i].Name);
+            EXPECT_EQ(stored[i].Process, tasks[i].Process);
+        }
+    }
+
+    testsupport::FakeNetwork net;
+    apptest::TempDir out;
+    std::vector<VideoInfo> tasks;
+    std::string config;
+    apptest::ProgramDataHome home{net.Port()};
+};
+
+TEST_F(IdleProgram, EndSignalsThatComeTogetherEndItOnceEveryTime) {
+    // A session's end sends SIGTERM and right after it SIGHUP. The program
+    // is held stopped while they are sent, as a busy one is: both wait, and
+    // both are handled at one moment, each on a thread of its own.
+    const struct {
+        const char* name;
+        std::vector<int> signals;
+    } cases[] = {
+        {"SIGTERM and SIGHUP, as a logout sends them", {SIGTERM, SIGHUP}},
+        {"SIGHUP and SIGINT", {SIGHUP, SIGINT}},
+        {"all three", {SIGINT, SIGTERM, SIGHUP}},
+    };
+    constexpr int kRounds = 4;
+    for (const auto& c : cases) {
+        for (int round = 0; round < kRounds; ++round) {
+            SCOPED_TRACE(std::string(c.name) + ", round " + std::to_string(round));
+            std::unique_ptr<LaunchedProgram> program = StartIdle();
+            ASSERT_NE(program, nullptr) << "the program did not start";
+            ASSERT_TRUE(program->Stop());
+            for (int signal : c.signals) kill(program->pid(), signal);
+            program->Continue();
+            const std::optional<int> status = program->WaitExit(5000);
+            ASSERT_TRUE(status.has_value()) << "the program did not end within 5 s";
+            EXPECT_EQ(*status, 0);
+            ExpectTheTasksKept();
+        }
+    }
+}
+
+TEST_F(IdleProgram, AnEndSignalWithTheTaskMenuOpenEndsItAndTheNextStartShowsItsWindow) {
+    const wxPoint icon = apptest::StatusIconOfFirstRow(config);
+    ASSERT_NE(icon, wxDefaultPosition);
+    std::unique_ptr<LaunchedProgram> program = StartIdle();
+    ASSERT_NE(program, nullptr) << "the program did not start";
+    ASSERT_TRUE(program->RightClickInWindow(icon.x, icon.y));
+    ASSERT_TRUE(apptest::WaitUntil([&] { return program->MenuShown(); }, 10000))
+        << "no menu came up";
+
+    kill(program->pid(), SIGTERM);
+    const std::optional<int> status = program->WaitExit(5000);
+    ASSERT_TRUE(status.has_value()) << "the program did not end within 5 s";
+    EXPECT_EQ(*status, 0);
+    EXPECT_FALSE(program->MenuShown());
+    ExpectTheTasksKept();
+
+    std::unique_ptr<LaunchedProgram> next = StartIdle();
+    ASSERT_NE(next, nullptr) << "the next start shows no window";
+    EXPECT_TRUE(next->OwnsWindow());
+    EXPECT_EQ(next->CountMappedWindows(kTitle), 1);
+    next->CloseWindow();
+    const std::optional<int> nextEnd = next->WaitExit(20000);
+    ASSERT_TRUE(nextEnd.has_value());
+    EXPECT_EQ(*nextEnd, 0);
+}
 
 }  // namespace
