@@ -29,6 +29,7 @@
 #include "src/foundation/domain_config.h"
 #include "src/foundation/domain_option.h"
 #include "src/foundation/download_user_data.h"
+#include "src/foundation/file_util.h"
 #include "src/foundation/image_util.h"
 #include "src/jobs/download_pool.h"
 #include "src/jobs/job_states.h"
@@ -237,6 +238,23 @@ TEST(MainFrameStart, UnreadableSkinIsNamedInOneMessageAndTheProgramGoesOn) {
 
 // Preview pictures that no saved task shows are left-overs of lookups whose
 // task was never added: start-up removes them.
+TEST(MainFrameStart, AFailedAssertionGoesToTheLogAndShowsNoBox) {
+    // The toolkit's debug build would stop in a box of its own, holding a
+    // close, a logout or a start behind it.
+    ProgramRun run;
+    ASSERT_NE(run.Start(), nullptr);
+    const wxAssertHandler_t previous = wxSetAssertHandler(LogToolkitAssertion);
+    {
+        apptest::NoDialogExpected noBox;
+        wxFAIL_MSG("the test's own failed check");
+    }
+    wxSetAssertHandler(previous);
+    const std::string log = apptest::ReadFile(FileUtil::GetLogFilePath());
+    EXPECT_NE(log.find("the test's own failed check"), std::string::npos) << log;
+    EXPECT_NE(log.find("main_frame_test.cpp("), std::string::npos) << log;
+    EXPECT_TRUE(run.RequestClose());
+}
+
 TEST(MainFrameStart, StartRemovesPreviewsNoSavedTaskShows) {
     ProgramRun run;
     const wxString pictures = apptest::UserDir(run.dataHome()) + "/TempJpg";

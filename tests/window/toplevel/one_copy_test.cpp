@@ -23,6 +23,7 @@
 #include <future>
 #include <memory>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -32,6 +33,18 @@
 #include "src/window/toplevel/single_instance.h"
 #include "src/window/toplevel/socket_address.h"
 #include "tests/window/toplevel/program_launch.h"
+
+// Names for the failure messages (found by argument-dependent lookup, so in
+// the enums' own namespace).
+void PrintTo(OpenFailure failure, std::ostream* os) {
+    const char* const names[] = {"path at fault", "not the path", "path changed"};
+    *os << names[static_cast<int>(failure)];
+}
+
+void PrintTo(StartDecision decision, std::ostream* os) {
+    const char* const names[] = {"run", "shown elsewhere", "runs elsewhere"};
+    *os << names[static_cast<int>(decision)];
+}
 
 namespace {
 
@@ -262,6 +275,57 @@ TEST_F(ProgramLockTest, WhatACrashOrAnythingElseLeftAtThePathStillLetsExactlyOne
     }
 }
 
+TEST_F(ProgramLockTest, ALinkIsSetAsideOnlyForAnErrorOfTheWayItLeads) {
+    // The lock's path may be a link to the file elsewhere, through which the
+    // running copy holds the lock. An error of the disk the link leads to
+    // says nothing about the link: moving it would let the next start make a
+    // lock of its own and run beside that copy.
+    const auto linkToAFile = [](const std::string& p) {
+        std::ofstream(p + ".target").close();
+        fs::create_symlink(p + ".target", p);
+    };
+    const auto linkIntoAMissingFolder = [](const std::string& p) {
+        fs::create_symlink(p + ".gone/clipgrabber.lock", p);
+    };
+    const auto aFile = [](const std::string& p) { std::ofstream(p).close(); };
+    const auto nothing = [](const std::string&) {};
+    const struct {
+        const char* name;
+        std::function<void(const std::string&)> make;
+        int error;
+        OpenFailure judged;
+    } cases[] = {
+        {"a link to a file, a read error", linkToAFile, EIO, OpenFailure::kNotThePath},
+        {"a link to a file, a stale network handle", linkToAFile, ESTALE, OpenFailure::kNotThePath},
+        {"a link to a file, a disk turned read-only", linkToAFile, EROFS, OpenFailure::kNotThePath},
+        {"a link to a file, a full disk", linkToAFile, ENOSPC, OpenFailure::kNotThePath},
+        {"a link to a file, no descriptor", linkToAFile, EMFILE, OpenFailure::kNotThePath},
+        {"a link to a file this user may not open", linkToAFile, EACCES, OpenFailure::kPathAtFault},
+        {"a link into a missing folder", linkIntoAMissingFolder, ENOENT, OpenFailure::kPathAtFault},
+        {"a link into a missing folder, a read error", linkIntoAMissingFolder, EIO,
+         OpenFailure::kNotThePath},
+        {"a link in a circle", [](const std::string& p) { fs::create_symlink(p, p); }, ELOOP,
+         OpenFailure::kPathAtFault},
+        {"a link through a file",
+         [](const std::string& p) {
+             std::ofstream(p + ".file").close();
+             fs::create_symlink(p + ".file/clipgrabber.lock", p);
+         },
+         ENOTDIR, OpenFailure::kPathAtFault},
+        {"a file, a read error", aFile, EIO, OpenFailure::kNotThePath},
+        {"a file this user may not open", aFile, EACCES, OpenFailure::kPathAtFault},
+        {"nothing, a read error", nothing, EIO, OpenFailure::kNotThePath},
+        {"nothing, and nothing was made", nothing, ENOENT, OpenFailure::kPathChanged},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(folder.path());
+        fs::create_directory(folder.path());
+        c.make(path);
+        EXPECT_EQ(JudgeOpenFailure(path, c.error), c.judged);
+    }
+}
+
 TEST_F(ProgramLockTest, StartsAtOneInstantLeaveExactlyOneHolder) {
     constexpr int kStarts = 6;
     constexpr int kRounds = 25;
@@ -376,12 +440,19 @@ class FakeRunningCopy {
         kReadsAndNeverAnswers,  // a hung copy, or a stranger on the socket
         kClosesAtOnce,          // a copy that is ending
         kAnswers,               // a working copy
-        kLeftByADeadCopy        // the socket file of a copy that was killed
+        kLeftByADeadCopy,       // the socket file of a copy that was killed
+        kRefusesThenAnswers     // a copy whose close its user cancels: ending for
+                                // `refusesFor`, then working
     };
 
     FakeRunningCopy(const std::string& folder, const std::string& name, Behaviour behaviour,
-                    std::chrono::milliseconds delay = std::chrono::milliseconds(0))
-        : folder_(folder), name_(name), behaviour_(behaviour), delay_(delay) {
+                    std::chrono::milliseconds delay = std::chrono::milliseconds(0),
+                    std::chrono::milliseconds refusesFor = std::chrono::milliseconds(0))
+        : folder_(folder),
+          name_(name),
+          behaviour_(behaviour),
+          delay_(delay),
+          refusesFor_(refusesFor) {
         thread_ = std::thread([this] { Run(); });
     }
     ~FakeRunningCopy() {
@@ -404,18 +475,23 @@ class FakeRunningCopy {
             ::close(server);
             return;
         }
+        const auto answersFrom = std::chrono::steady_clock::now() + refusesFor_;
         int peer = -1;
         while (!stop_) {
             if (behaviour_ != Behaviour::kNeverAccepts && peer < 0) {
                 pollfd waiting{server, POLLIN, 0};
                 if (::poll(&waiting, 1, 20) == 1) {
                     peer = ::accept(server, nullptr, nullptr);
+                    const bool ending = behaviour_ == Behaviour::kClosesAtOnce ||
+                                        (behaviour_ == Behaviour::kRefusesThenAnswers &&
+                                         std::chrono::steady_clock::now() < answersFrom);
+                    const bool answers = behaviour_ == Behaviour::kAnswers ||
+                                         behaviour_ == Behaviour::kRefusesThenAnswers;
                     char request[5];
-                    if (behaviour_ == Behaviour::kClosesAtOnce) {
+                    if (ending) {
                         ::close(peer);
                         peer = -1;
-                    } else if (::recv(peer, request, sizeof request, MSG_WAITALL) == 5 &&
-                               behaviour_ == Behaviour::kAnswers) {
+                    } else if (::recv(peer, request, sizeof request, MSG_WAITALL) == 5 && answers) {
                         (void)!::send(peer, "shown\n", 6, MSG_NOSIGNAL);
                     }
                 }
@@ -431,6 +507,7 @@ class FakeRunningCopy {
     std::string name_;
     Behaviour behaviour_;
     std::chrono::milliseconds delay_;
+    std::chrono::milliseconds refusesFor_;
     std::atomic<bool> stop_{false};
     std::thread thread_;
 };
@@ -490,6 +567,38 @@ TEST(SingleInstanceTest, AStartWhileTheRunningCopyEndsRunsOnceItHasEnded) {
 
         ::kill(copy, SIGKILL);
         ::waitpid(copy, nullptr, 0);
+    }
+}
+
+TEST(SingleInstanceTest, AStartRefusedByAClosingCopyRaisesItOnceItsUserCancelsTheClose) {
+    // The copy holds the lock and refuses to show its window while its close
+    // asks its question; the user's Cancel leaves it running.
+    using Behaviour = FakeRunningCopy::Behaviour;
+    using std::chrono::milliseconds;
+    const struct {
+        const char* name;
+        Behaviour copy;
+        milliseconds refusesFor;
+        StartDecision decision;
+    } cases[] = {
+        {"the close is cancelled a moment later", Behaviour::kRefusesThenAnswers, milliseconds(600),
+         StartDecision::kShownElsewhere},
+        {"the copy is still closing at the deadline", Behaviour::kRefusesThenAnswers,
+         milliseconds(60000), StartDecision::kRunsElsewhere},
+        {"the copy answers at once", Behaviour::kAnswers, milliseconds(0),
+         StartDecision::kShownElsewhere},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScratchFolder folder;
+        const std::string socketName = SingleInstance::SocketFileName().ToStdString();
+        ProgramLock running(folder.path() + "/" + SingleInstance::LockFileName().ToStdString());
+        ASSERT_EQ(running.state(), State::kHeld) << running.Why();
+        FakeRunningCopy copy(folder.path(), socketName, c.copy, milliseconds(0), c.refusesFor);
+        ASSERT_TRUE(SocketComesUp(folder.path() + "/" + socketName));
+
+        SingleInstance start(wxString::FromUTF8(folder.path().c_str()), milliseconds(2000));
+        EXPECT_EQ(start.DecideStart(), c.decision);
     }
 }
 

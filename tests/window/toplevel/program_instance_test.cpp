@@ -302,10 +302,71 @@ TEST_F(ProgramInstance, AStartWhileTheRunningCopyClosesWithNewTaskLookingUpRunsO
     ExpectToRunOnceTheCopyHasEnded(first, second, home, checks);
 }
 
+TEST_F(ProgramInstance, AStartWhileTheCloseQuestionIsOpenRaisesTheCopyOnceTheUserCancels) {
+    // A running download, so the close box asks its question; while it is
+    // open the copy may end, and it refuses a later start.
+    FakeResponse silent = FakeResponse::Generated(4 * 1024 * 1024);
+    silent.neverAnswer = true;
+    net.ServePath("media.fixture.example", "/silent", silent);
+    apptest::TempDir out;
+    VideoInfo task = apptest::SavedTask("silent", "", out.path());
+    task.Url = "http://media.fixture.example/silent";
+    const std::string config =
+        apptest::ConfigText(out.path(), "127.0.0.1", std::to_string(net.Port()), {task});
+    const wxPoint icon = apptest::StatusIconOfFirstRow(config);
+    ASSERT_NE(icon, wxDefaultPosition);
+    apptest::ProgramDataHome home(net.Port());
+    ASSERT_FALSE(home.path().empty());
+    apptest::WriteFile(home.ConfigFile(), config);
+
+    LaunchedProgram first(home.path());
+    ASSERT_NO_FATAL_FAILURE(StartFirst(first));
+    ASSERT_TRUE(first.ClickInWindow(icon.x, icon.y));
+    ASSERT_TRUE(apptest::WaitUntil([&] { return Asked("/silent"); }, 20000))
+        << "the download did not start";
+    first.CloseWindow();
+    ASSERT_TRUE(apptest::WaitUntil([&] { return first.CountMappedWindows(kTitle) == 2; }, 10000))
+        << "the close asked no question";
+
+    // The copy is held while a later start asks, so that the request waits
+    // for it; let go, it refuses the request while its question is open.
+    const size_t checks = UpdateRequests();
+    ASSERT_TRUE(first.Stop());
+    LaunchedProgram second(home.path());
+    const bool asked = apptest::WaitUntil([&] { return second.WaitsWithATimeLimit(); }, 10000);
+    first.Continue();
+    ASSERT_TRUE(asked) << "the later start never waited for an answer";
+    ASSERT_TRUE(apptest::WaitUntil([&] { return !second.WaitsWithATimeLimit(); }, 5000))
+        << "the copy did not refuse the request";
+
+    // The user's Cancel (the question's default): the copy runs on, and the
+    // start brings it forward instead of saying that it runs.
+    ASSERT_TRUE(first.PressReturnInOtherWindow(kTitle, 5000));
+    ASSERT_TRUE(apptest::WaitUntil([&] { return first.CountMappedWindows(kTitle) == 1; }, 5000))
+        << "the question stayed";
+    bool anotherWindow = false;
+    const std::optional<int> status = WaitForEnd(second, first, &anotherWindow);
+    ASSERT_TRUE(status.has_value()) << "the later start did not end (a message box?)";
+    EXPECT_EQ(*status, 0);
+    EXPECT_FALSE(anotherWindow) << "a window titled " << kTitle << " came up beside the copy's";
+    EXPECT_EQ(UpdateRequests(), checks) << "the later start ran";
+    EXPECT_EQ(first.CountMappedWindows(kTitle), 1);
+
+    // The copy runs on, and ends as a logout ends it.
+    EXPECT_EQ(kill(first.pid(), 0), 0);
+    kill(first.pid(), SIGTERM);
+    const std::optional<int> end = first.WaitExit(20000);
+    ASSERT_TRUE(end.has_value()) << "the running copy did not end";
+    EXPECT_EQ(*end, 0);
+}
+
 // An error of the lock's opening that says nothing about the lock file.
 struct LockErrorCase {
     const char* name;
     int error;
+    // The lock file lies on another disk, reached through a link at the
+    // lock's path; the error is that disk's.
+    bool throughALink = false;
 };
 
 void PrintTo(const LockErrorCase& c, std::ostream* os) { *os << c.name; }
@@ -316,8 +377,20 @@ class ProgramThatCannotOpenItsLock : public ProgramInstance,
 TEST_P(ProgramThatCannotOpenItsLock, AsksTheRunningCopyFirstAndRunsOnlyWhereNoneAnswers) {
     apptest::ProgramDataHome home(net.Port());
     ASSERT_FALSE(home.path().empty());
+    const fs::path lockPath =
+        fs::path(home.UserFolder()) / SingleInstance::LockFileName().ToStdString();
+    const fs::path target = fs::path(home.path()) / "other-disk" / "clip.lock";
+    if (GetParam().throughALink) {
+        fs::create_directories(target.parent_path());
+        fs::create_symlink(target, lockPath);
+    }
+    const auto expectTheLinkKept = [&] {
+        if (!GetParam().throughALink) return;
+        ASSERT_TRUE(fs::is_symlink(fs::symlink_status(lockPath))) << "the link was moved";
+        EXPECT_EQ(fs::read_symlink(lockPath), target);
+    };
     // The start's opening of the lock fails as in a process that has no
-    // descriptor, or no memory, left.
+    // descriptor, or no memory, left, or as on a disk that fails.
     const apptest::EnvironmentChanges failing{
         {"LD_PRELOAD", CLIP_TEST_LOCK_OPEN_FAILS},
         {"CLIP_TEST_LOCK_OPEN_ERRNO", std::to_string(GetParam().error)}};
@@ -329,6 +402,7 @@ TEST_P(ProgramThatCannotOpenItsLock, AsksTheRunningCopyFirstAndRunsOnlyWhereNone
         EXPECT_NE(log.find("Runs without the one-copy lock: "), std::string::npos) << log;
         EXPECT_NE(log.find(std::strerror(GetParam().error)), std::string::npos) << log;
         ASSERT_NO_FATAL_FAILURE(CloseAndExpectItsEnd(alone));
+        ASSERT_NO_FATAL_FAILURE(expectTheLinkKept());
     }
 
     LaunchedProgram first(home.path());
@@ -365,17 +439,28 @@ TEST_P(ProgramThatCannotOpenItsLock, AsksTheRunningCopyFirstAndRunsOnlyWhereNone
                     .empty())
         << "something in the per-user folder was set aside";
     EXPECT_EQ(LogText(home).find("Damaged"), std::string::npos) << LogText(home);
+    ASSERT_NO_FATAL_FAILURE(expectTheLinkKept());
+
+    // A plain start after it still finds the running copy's lock, and ends.
+    LaunchedProgram plain(home.path());
+    const std::optional<int> plainStatus = WaitForEnd(plain, first, &anotherWindow);
+    ASSERT_TRUE(plainStatus.has_value()) << "a plain start runs beside the running copy";
+    EXPECT_EQ(*plainStatus, 0);
+    EXPECT_FALSE(anotherWindow) << "a second window titled " << kTitle << " came up";
 
     ASSERT_NO_FATAL_FAILURE(CloseAndExpectItsEnd(first));
 }
 
-INSTANTIATE_TEST_SUITE_P(Errors, ProgramThatCannotOpenItsLock,
-                         testing::Values(LockErrorCase{"NoDescriptorInTheProcess", EMFILE},
-                                         LockErrorCase{"NoDescriptorInTheSystem", ENFILE},
-                                         LockErrorCase{"NoMemory", ENOMEM}),
-                         [](const testing::TestParamInfo<LockErrorCase>& info) {
-                             return info.param.name;
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Errors, ProgramThatCannotOpenItsLock,
+    testing::Values(LockErrorCase{"NoDescriptorInTheProcess", EMFILE},
+                    LockErrorCase{"NoDescriptorInTheSystem", ENFILE},
+                    LockErrorCase{"NoMemory", ENOMEM},
+                    LockErrorCase{"NoDescriptorThroughALink", EMFILE, true},
+                    LockErrorCase{"ReadErrorThroughALink", EIO, true},
+                    LockErrorCase{"StaleNetworkHandleThroughALink", ESTALE, true},
+                    LockErrorCase{"DiskTurnedReadOnlyThroughALink", EROFS, true}),
+    [](const testing::TestParamInfo<LockErrorCase>& info) { return info.param.name; });
 
 // A Unix socket at `path` that takes connections into its queue and never
 // reads or answers: a program that has taken the running copy's socket.
