@@ -128,6 +128,30 @@ class ProgramInstance : public testing::Test {
         return status;
     }
 
+    // Starts a copy in `home` with one saved task, saving into `out`, and
+    // starts its download, whose server never answers: it runs until it is
+    // stopped, and a close box asks its question first.
+    void StartDownloadingForGood(const apptest::ProgramDataHome& home, const apptest::TempDir& out,
+                                 std::unique_ptr<LaunchedProgram>* program) {
+        FakeResponse silent = FakeResponse::Generated(4 * 1024 * 1024);
+        silent.neverAnswer = true;
+        net.ServePath("media.fixture.example", "/silent", silent);
+        VideoInfo task = apptest::SavedTask("silent", "", out.path());
+        task.Url = "http://media.fixture.example/silent";
+        const std::string config =
+            apptest::ConfigText(out.path(), "127.0.0.1", std::to_string(net.Port()), {task});
+        const wxPoint icon = apptest::StatusIconOfFirstRow(config);
+        ASSERT_NE(icon, wxDefaultPosition);
+        ASSERT_FALSE(home.path().empty());
+        apptest::WriteFile(home.ConfigFile(), config);
+
+        *program = std::make_unique<LaunchedProgram>(home.path());
+        ASSERT_NO_FATAL_FAILURE(StartFirst(**program));
+        ASSERT_TRUE((*program)->ClickInWindow(icon.x, icon.y));
+        ASSERT_TRUE(apptest::WaitUntil([&] { return Asked("/silent"); }, 20000))
+            << "the download did not start";
+    }
+
     // Whether a request for `target` (a path, its query aside) has reached
     // the network.
     bool Asked(const std::string& target) const {
@@ -240,25 +264,11 @@ TEST_F(ProgramInstance, AStartWhileTheRunningCopyClosesRunsOnceThatCopyHasEnded)
     // A running download whose server never answers: the closing copy
     // waits for it to stop at the library's next call before it ends, and
     // meanwhile answers nobody.
-    FakeResponse silent = FakeResponse::Generated(4 * 1024 * 1024);
-    silent.neverAnswer = true;
-    net.ServePath("media.fixture.example", "/silent", silent);
-    apptest::TempDir out;
-    VideoInfo task = apptest::SavedTask("silent", "", out.path());
-    task.Url = "http://media.fixture.example/silent";
-    const std::string config =
-        apptest::ConfigText(out.path(), "127.0.0.1", std::to_string(net.Port()), {task});
-    const wxPoint icon = apptest::StatusIconOfFirstRow(config);
-    ASSERT_NE(icon, wxDefaultPosition);
     apptest::ProgramDataHome home(net.Port());
-    ASSERT_FALSE(home.path().empty());
-    apptest::WriteFile(home.ConfigFile(), config);
-
-    LaunchedProgram first(home.path());
-    ASSERT_NO_FATAL_FAILURE(StartFirst(first));
-    ASSERT_TRUE(first.ClickInWindow(icon.x, icon.y));
-    ASSERT_TRUE(apptest::WaitUntil([&] { return Asked("/silent"); }, 20000))
-        << "the download did not start";
+    apptest::TempDir out;
+    std::unique_ptr<LaunchedProgram> running;
+    ASSERT_NO_FATAL_FAILURE(StartDownloadingForGood(home, out, &running));
+    LaunchedProgram& first = *running;
 
     // A logout's end signal, and the user starts the program again at once.
     const size_t checks = UpdateRequests();
@@ -305,25 +315,11 @@ TEST_F(ProgramInstance, AStartWhileTheRunningCopyClosesWithNewTaskLookingUpRunsO
 TEST_F(ProgramInstance, AStartWhileTheCloseQuestionIsOpenRaisesTheCopyOnceTheUserCancels) {
     // A running download, so the close box asks its question; while it is
     // open the copy may end, and it refuses a later start.
-    FakeResponse silent = FakeResponse::Generated(4 * 1024 * 1024);
-    silent.neverAnswer = true;
-    net.ServePath("media.fixture.example", "/silent", silent);
-    apptest::TempDir out;
-    VideoInfo task = apptest::SavedTask("silent", "", out.path());
-    task.Url = "http://media.fixture.example/silent";
-    const std::string config =
-        apptest::ConfigText(out.path(), "127.0.0.1", std::to_string(net.Port()), {task});
-    const wxPoint icon = apptest::StatusIconOfFirstRow(config);
-    ASSERT_NE(icon, wxDefaultPosition);
     apptest::ProgramDataHome home(net.Port());
-    ASSERT_FALSE(home.path().empty());
-    apptest::WriteFile(home.ConfigFile(), config);
-
-    LaunchedProgram first(home.path());
-    ASSERT_NO_FATAL_FAILURE(StartFirst(first));
-    ASSERT_TRUE(first.ClickInWindow(icon.x, icon.y));
-    ASSERT_TRUE(apptest::WaitUntil([&] { return Asked("/silent"); }, 20000))
-        << "the download did not start";
+    apptest::TempDir out;
+    std::unique_ptr<LaunchedProgram> running;
+    ASSERT_NO_FATAL_FAILURE(StartDownloadingForGood(home, out, &running));
+    LaunchedProgram& first = *running;
     first.CloseWindow();
     ASSERT_TRUE(apptest::WaitUntil([&] { return first.CountMappedWindows(kTitle) == 2; }, 10000))
         << "the close asked no question";
