@@ -236,8 +236,6 @@ TEST(MainFrameStart, UnreadableSkinIsNamedInOneMessageAndTheProgramGoesOn) {
     }
 }
 
-// Preview pictures that no saved task shows are left-overs of lookups whose
-// task was never added: start-up removes them.
 TEST(MainFrameStart, AFailedAssertionGoesToTheLogAndShowsNoBox) {
     // The toolkit's debug build would stop in a box of its own, holding a
     // close, a logout or a start behind it.
@@ -255,6 +253,8 @@ TEST(MainFrameStart, AFailedAssertionGoesToTheLogAndShowsNoBox) {
     EXPECT_TRUE(run.RequestClose());
 }
 
+// Preview pictures that no saved task shows are left-overs of lookups whose
+// task was never added: start-up removes them.
 TEST(MainFrameStart, StartRemovesPreviewsNoSavedTaskShows) {
     ProgramRun run;
     const wxString pictures = apptest::UserDir(run.dataHome()) + "/TempJpg";
