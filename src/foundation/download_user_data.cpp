@@ -40,6 +40,13 @@ void DownloadUserData::SetLastSample(const RateSample& sample) {
     lastSample_ = sample;
 }
 
+bool DownloadUserData::SetLastSampleWhile(const wxString& status, const RateSample& sample) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (status_ != status) return false;
+    lastSample_ = sample;
+    return true;
+}
+
 void DownloadUserData::ResetLastSample() {
     std::lock_guard<std::mutex> lock(mutex_);
     lastSample_ = RateSample();

@@ -59,6 +59,10 @@ class DownloadUserData {
     // Time and bytes are read and written together, never torn apart.
     RateSample GetLastSample() const;
     void SetLastSample(const RateSample& sample);
+    // Takes `sample` only while the status is `status`, as one step: a pause
+    // clears the sample, and a report under way at that moment must not
+    // bring an old one back. True when it was taken.
+    bool SetLastSampleWhile(const wxString& status, const RateSample& sample);
     void ResetLastSample();  // back to {0, 0}, as a pause does
 
   private:

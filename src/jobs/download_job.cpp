@@ -200,13 +200,15 @@ int ZarodIvoruzazDoProgress(void* userData, double done, double total, int /*res
     // second and keeps following the transfer.
     const std::int64_t now = gClock.load()();
     const std::int64_t doneBytes = static_cast<std::int64_t>(WholeBytes(done));
+    // A pause made since the status was read above clears the sample; it
+    // stays cleared.
     const DownloadUserData::RateSample sample = record->GetLastSample();
     if (sample.time == 0) {
-        record->SetLastSample({now, doneBytes});
+        record->SetLastSampleWhile(kDownloading, {now, doneBytes});
     } else if (now - sample.time >= 1) {
         const std::int64_t delta = doneBytes - sample.bytes;
         if (delta > 0) record->SetSpeedText(SpeedText(delta, now - sample.time, done, total));
-        record->SetLastSample({now, doneBytes});
+        record->SetLastSampleWhile(kDownloading, {now, doneBytes});
     }
 
     const wxString text = TWGetFormatSizeFromBytes(WholeBytes(done)) + wxT(" / ") +

@@ -19,6 +19,16 @@ constexpr double GiB = 1024.0 * MiB;
 std::int64_t gNow = 0;
 std::int64_t TestClock() { return gNow; }
 
+// A clock that pauses this task as it is read, as the user's Pause does
+// (the status first, then the sample cleared): the moment between a
+// report's look at the status and its sample.
+DownloadUserData* gPausedByTheClock = nullptr;
+std::int64_t PausingClock() {
+    if (gPausedByTheClock->ReplaceStatus(kDownloading, kDownloadPause))
+        gPausedByTheClock->ResetLastSample();
+    return gNow;
+}
+
 class DownloadProgressTest : public testing::Test {
   protected:
     void SetUp() override {
@@ -111,6 +121,28 @@ TEST_F(DownloadProgressTest, SampleAfterAGapGivesRatePerSecond) {
     gNow = 1005;
     ZarodIvoruzazDoProgress(&record, 6 * MiB, 100 * MiB, 0);
     EXPECT_EQ(OnlyText(), "6.0MB / 100.0MB, 2.0MB/s, 47 seconds remaining");
+}
+
+TEST_F(DownloadProgressTest, APauseWhileAReportIsUnderWayLeavesTheSampleCleared) {
+    // A later start measures its rate from its own first report, not from a
+    // sample of before the pause.
+    const struct {
+        const char* name;
+        DownloadUserData::RateSample before;
+    } cases[] = {{"no sample yet", {0, 0}}, {"a sample to renew", {1000, 0}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        record.SetStatus(kDownloading);
+        record.SetLastSample(c.before);
+        gPausedByTheClock = &record;
+        SetDownloadJobClock(&PausingClock);
+        gNow = 1002;
+        ZarodIvoruzazDoProgress(&record, 1 * MiB, 10 * MiB, 0);
+        SetDownloadJobClock(&TestClock);
+        EXPECT_EQ(record.GetStatus(), kDownloadPause);
+        EXPECT_EQ(record.GetLastSample().time, 0);
+        Cells();
+    }
 }
 
 TEST_F(DownloadProgressTest, RateOfFileBeyondFourGiB) {
