@@ -128,11 +128,12 @@ class ProgramInstance : public testing::Test {
         return status;
     }
 
-    // Starts a copy in `home` with one saved task, saving into `out`, and
-    // starts its download, whose server never answers: it runs until it is
-    // stopped, and a close box asks its question first.
-    void StartDownloadingForGood(const apptest::ProgramDataHome& home, const apptest::TempDir& out,
+    // Starts a copy in `home` with one saved task, saving into `downloads`,
+    // and starts its download, whose server never answers: it runs until it
+    // is stopped, and a close box asks its question first.
+    void StartDownloadingForGood(const apptest::ProgramDataHome& home,
                                  std::unique_ptr<LaunchedProgram>* program) {
+        const apptest::TempDir& out = downloads;
         FakeResponse silent = FakeResponse::Generated(4 * 1024 * 1024);
         silent.neverAnswer = true;
         net.ServePath("media.fixture.example", "/silent", silent);
@@ -150,6 +151,21 @@ class ProgramInstance : public testing::Test {
         ASSERT_TRUE((*program)->ClickInWindow(icon.x, icon.y));
         ASSERT_TRUE(apptest::WaitUntil([&] { return Asked("/silent"); }, 20000))
             << "the download did not start";
+    }
+
+    // Starts `second` while `first` is held stopped (after `meanwhile`, when
+    // set) and lets `first` go once the start waits for its answer: `first`
+    // finds the request waiting, with whatever else came meanwhile.
+    static void StartWhileHeld(LaunchedProgram& first, const apptest::ProgramDataHome& home,
+                               const std::function<void()>& meanwhile,
+                               std::unique_ptr<LaunchedProgram>* second) {
+        ASSERT_TRUE(first.Stop());
+        if (meanwhile) meanwhile();
+        *second = std::make_unique<LaunchedProgram>(home.path());
+        const bool asked =
+            apptest::WaitUntil([&] { return (*second)->WaitsWithATimeLimit(); }, 10000);
+        first.Continue();
+        ASSERT_TRUE(asked) << "the later start never waited for an answer";
     }
 
     // Whether a request for `target` (a path, its query aside) has reached
@@ -176,6 +192,7 @@ class ProgramInstance : public testing::Test {
     }
 
     testsupport::FakeNetwork net;
+    apptest::TempDir downloads;  // the output folder of StartDownloadingForGood
 };
 
 // Where the per-user folder lies, and what stands at the socket's path
@@ -265,17 +282,15 @@ TEST_F(ProgramInstance, AStartWhileTheRunningCopyClosesRunsOnceThatCopyHasEnded)
     // waits for it to stop at the library's next call before it ends, and
     // meanwhile answers nobody.
     apptest::ProgramDataHome home(net.Port());
-    apptest::TempDir out;
-    std::unique_ptr<LaunchedProgram> running;
-    ASSERT_NO_FATAL_FAILURE(StartDownloadingForGood(home, out, &running));
-    LaunchedProgram& first = *running;
+    std::unique_ptr<LaunchedProgram> first;
+    ASSERT_NO_FATAL_FAILURE(StartDownloadingForGood(home, &first));
 
     // A logout's end signal, and the user starts the program again at once.
     const size_t checks = UpdateRequests();
-    kill(first.pid(), SIGTERM);
+    kill(first->pid(), SIGTERM);
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     LaunchedProgram second(home.path());
-    ExpectToRunOnceTheCopyHasEnded(first, second, home, checks);
+    ExpectToRunOnceTheCopyHasEnded(*first, second, home, checks);
 }
 
 TEST_F(ProgramInstance, AStartWhileTheRunningCopyClosesWithNewTaskLookingUpRunsOnceItHasEnded) {
@@ -303,55 +318,47 @@ TEST_F(ProgramInstance, AStartWhileTheRunningCopyClosesWithNewTaskLookingUpRunsO
         << "the lookup did not start";
 
     const size_t checks = UpdateRequests();
-    ASSERT_TRUE(first.Stop());
-    kill(first.pid(), SIGTERM);
-    LaunchedProgram second(home.path());
-    const bool asked = apptest::WaitUntil([&] { return second.WaitsWithATimeLimit(); }, 10000);
-    first.Continue();
-    ASSERT_TRUE(asked) << "the later start never waited for an answer";
-    ExpectToRunOnceTheCopyHasEnded(first, second, home, checks);
+    std::unique_ptr<LaunchedProgram> second;
+    ASSERT_NO_FATAL_FAILURE(StartWhileHeld(
+        first, home, [&] { kill(first.pid(), SIGTERM); }, &second));
+    ExpectToRunOnceTheCopyHasEnded(first, *second, home, checks);
 }
 
 TEST_F(ProgramInstance, AStartWhileTheCloseQuestionIsOpenRaisesTheCopyOnceTheUserCancels) {
     // A running download, so the close box asks its question; while it is
     // open the copy may end, and it refuses a later start.
     apptest::ProgramDataHome home(net.Port());
-    apptest::TempDir out;
-    std::unique_ptr<LaunchedProgram> running;
-    ASSERT_NO_FATAL_FAILURE(StartDownloadingForGood(home, out, &running));
-    LaunchedProgram& first = *running;
-    first.CloseWindow();
-    ASSERT_TRUE(apptest::WaitUntil([&] { return first.CountMappedWindows(kTitle) == 2; }, 10000))
+    std::unique_ptr<LaunchedProgram> first;
+    ASSERT_NO_FATAL_FAILURE(StartDownloadingForGood(home, &first));
+    first->CloseWindow();
+    ASSERT_TRUE(apptest::WaitUntil([&] { return first->CountMappedWindows(kTitle) == 2; }, 10000))
         << "the close asked no question";
 
     // The copy is held while a later start asks, so that the request waits
     // for it; let go, it refuses the request while its question is open.
     const size_t checks = UpdateRequests();
-    ASSERT_TRUE(first.Stop());
-    LaunchedProgram second(home.path());
-    const bool asked = apptest::WaitUntil([&] { return second.WaitsWithATimeLimit(); }, 10000);
-    first.Continue();
-    ASSERT_TRUE(asked) << "the later start never waited for an answer";
-    ASSERT_TRUE(apptest::WaitUntil([&] { return !second.WaitsWithATimeLimit(); }, 5000))
+    std::unique_ptr<LaunchedProgram> second;
+    ASSERT_NO_FATAL_FAILURE(StartWhileHeld(*first, home, nullptr, &second));
+    ASSERT_TRUE(apptest::WaitUntil([&] { return !second->WaitsWithATimeLimit(); }, 5000))
         << "the copy did not refuse the request";
 
     // The user's Cancel (the question's default): the copy runs on, and the
     // start brings it forward instead of saying that it runs.
-    ASSERT_TRUE(first.PressReturnInOtherWindow(kTitle, 5000));
-    ASSERT_TRUE(apptest::WaitUntil([&] { return first.CountMappedWindows(kTitle) == 1; }, 5000))
+    ASSERT_TRUE(first->PressReturnInOtherWindow(kTitle, 5000));
+    ASSERT_TRUE(apptest::WaitUntil([&] { return first->CountMappedWindows(kTitle) == 1; }, 5000))
         << "the question stayed";
     bool anotherWindow = false;
-    const std::optional<int> status = WaitForEnd(second, first, &anotherWindow);
+    const std::optional<int> status = WaitForEnd(*second, *first, &anotherWindow);
     ASSERT_TRUE(status.has_value()) << "the later start did not end (a message box?)";
     EXPECT_EQ(*status, 0);
     EXPECT_FALSE(anotherWindow) << "a window titled " << kTitle << " came up beside the copy's";
     EXPECT_EQ(UpdateRequests(), checks) << "the later start ran";
-    EXPECT_EQ(first.CountMappedWindows(kTitle), 1);
+    EXPECT_EQ(first->CountMappedWindows(kTitle), 1);
 
     // The copy runs on, and ends as a logout ends it.
-    EXPECT_EQ(kill(first.pid(), 0), 0);
-    kill(first.pid(), SIGTERM);
-    const std::optional<int> end = first.WaitExit(20000);
+    EXPECT_EQ(kill(first->pid(), 0), 0);
+    kill(first->pid(), SIGTERM);
+    const std::optional<int> end = first->WaitExit(20000);
     ASSERT_TRUE(end.has_value()) << "the running copy did not end";
     EXPECT_EQ(*end, 0);
 }
