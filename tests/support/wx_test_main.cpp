@@ -7,6 +7,7 @@
 #include <wx/init.h>
 #include <wx/log.h>
 
+#include <csignal>
 #include <cstring>
 
 #include "tests/support/silent_name_server.h"
@@ -35,6 +36,10 @@ int main(int argc, char** argv) {
     testing::InitGoogleTest(&argc, argv);
     if (onlyListing) return RUN_ALL_TESTS();
 
+    // The tests send the end signals and expect the program to hear them; a
+    // harness started in the background or under nohup hands them down
+    // ignored, and the program keeps an ignore it was started with.
+    for (int signal : {SIGTERM, SIGINT, SIGHUP}) std::signal(signal, SIG_DFL);
     // Before the toolkit starts its threads: only a single-threaded process
     // can move into a mount namespace of its own.
     testsupport::EnterPrivateMountNamespace();

@@ -45,12 +45,32 @@ bool Drain() {
     }
 }
 
+// The end signals that the program was started with set to ignore. Read
+// once, before the program first changes any of them.
+const sigset_t& InheritedIgnores() {
+    static const sigset_t ignored = [] {
+        sigset_t set;
+        ::sigemptyset(&set);
+        for (int signal : kEndSignals) {
+            struct sigaction old {};
+            if (::sigaction(signal, nullptr, &old) == 0 && old.sa_handler == SIG_IGN)
+                ::sigaddset(&set, signal);
+        }
+        return set;
+    }();
+    return ignored;
+}
+
+// `action` for every end signal but those the program was started to ignore.
 void SetAction(void (*action)(int)) {
+    const sigset_t& ignored = InheritedIgnores();
     struct sigaction what {};
     what.sa_handler = action;
     sigemptyset(&what.sa_mask);
     what.sa_flags = SA_RESTART;
-    for (int signal : kEndSignals) ::sigaction(signal, &what, nullptr);
+    for (int signal : kEndSignals) {
+        if (::sigismember(&ignored, signal) != 1) ::sigaction(signal, &what, nullptr);
+    }
 }
 
 }  // namespace

@@ -6,6 +6,11 @@
 // many signals come at one moment; the event loop of the main thread reads
 // the pipe empty and calls the handler once for what it read.
 //
+// A signal that the program was started with set to ignore stays ignored,
+// as in a program that caught nothing: nohup sets SIGHUP aside so that a
+// closed terminal leaves the program running, and a shell without job
+// control starts background commands with SIGINT ignored.
+//
 // The toolkit's own signal handling is not used: its wake-up pipe allows one
 // byte at a time, guarded by a flag that two signals handled at the same
 // moment, on two threads, can both pass, and the toolkit's debug build then
@@ -17,7 +22,8 @@
 
 class EndSignalWatch : public wxEventLoopSourceHandler {
   public:
-    // From now on the three signals are caught; `onEnd` runs on the main
+    // From now on the three signals are caught (those the program was
+    // started to ignore stay ignored); `onEnd` runs on the main
     // thread, from the event loop (a dialog's or a menu's included), once
     // one or more of them have come. Signals that came before are not its
     // business.
@@ -32,7 +38,8 @@ class EndSignalWatch : public wxEventLoopSourceHandler {
     // not handled yet.
     void HandlePending();
 
-    // The system's default actions for the three signals again.
+    // The system's default actions for the three signals again; an ignore
+    // the program was started with stays.
     static void RestoreDefaults();
 
     void OnReadWaiting() override;

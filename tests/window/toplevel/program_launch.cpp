@@ -5,7 +5,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -227,7 +229,8 @@ bool WaitUntil(const std::function<bool()>& done, int timeoutMs) {
 }
 
 LaunchedProgram::LaunchedProgram(const std::string& dataHome, const std::string& program,
-                                 const EnvironmentChanges& changes) {
+                                 const EnvironmentChanges& changes,
+                                 const std::vector<int>& ignored) {
     // A virtual X server resets when its last client leaves, as when the
     // program before this one ended; connections are refused meanwhile.
     // Once this one is in, the server stays up for the program.
@@ -243,6 +246,10 @@ LaunchedProgram::LaunchedProgram(const std::string& dataHome, const std::string&
                 setenv(change.first.c_str(), change.second->c_str(), 1);
             else
                 unsetenv(change.first.c_str());
+        }
+        for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
+            const bool ignore = std::find(ignored.begin(), ignored.end(), signal) != ignored.end();
+            std::signal(signal, ignore ? SIG_IGN : SIG_DFL);
         }
         execl(path.c_str(), path.c_str(), static_cast<char*>(nullptr));
         _exit(127);

@@ -22,9 +22,12 @@ class LaunchedProgram {
   public:
     // Starts `program` (by default CLIP_TEST_STAGE_DIR/clipapp) with
     // XDG_DATA_HOME = `dataHome` and the `changes` to this process's
-    // environment.
+    // environment. Of the end signals (SIGTERM, SIGINT, SIGHUP) those in
+    // `ignored` are set to be ignored, as nohup does, the others to their
+    // default actions, whatever this process does with them.
     explicit LaunchedProgram(const std::string& dataHome, const std::string& program = "",
-                             const EnvironmentChanges& changes = {});
+                             const EnvironmentChanges& changes = {},
+                             const std::vector<int>& ignored = {});
     // Kills the program if it still runs.
     ~LaunchedProgram();
     LaunchedProgram(const LaunchedProgram&) = delete;

@@ -124,10 +124,12 @@ class IdleProgram : public testing::Test {
         apptest::WriteFile(home.ConfigFile(), config);
     }
 
-    // Starts the program and waits until it is idle with its window shown.
-    std::unique_ptr<LaunchedProgram> StartIdle() {
+    // Starts the program, with the end signals in `ignored` set to be
+    // ignored, and waits until it is idle with its window shown.
+    std::unique_ptr<LaunchedProgram> StartIdle(const std::vector<int>& ignored = {}) {
         const size_t asked = net.HttpRequests().size();
-        auto program = std::make_unique<LaunchedProgram>(home.path());
+        auto program = std::make_unique<LaunchedProgram>(home.path(), "",
+                                                         apptest::EnvironmentChanges{}, ignored);
         if (!program->WaitForWindow(kTitle, 20000)) return nullptr;
         if (!apptest::WaitUntil([&] { return net.HttpRequests().size() > asked; }, 20000))
             return nullptr;
@@ -204,6 +206,40 @@ TEST_F(IdleProgram, AnEndSignalWithTheTaskMenuOpenEndsItAndTheNextStartShowsItsW
     const std::optional<int> nextEnd = next->WaitExit(20000);
     ASSERT_TRUE(nextEnd.has_value());
     EXPECT_EQ(*nextEnd, 0);
+}
+
+TEST_F(IdleProgram, ASignalItWasStartedToIgnoreLeavesItRunningAndTheOthersStillEndIt) {
+    const struct {
+        const char* name;
+        std::vector<int> ignored;  // as the program was started
+        int ending;                // a signal it still hears
+    } cases[] = {
+        {"under nohup: SIGHUP ignored", {SIGHUP}, SIGTERM},
+        {"in the background of a shell without job control: SIGINT ignored", {SIGINT}, SIGHUP},
+        {"both", {SIGHUP, SIGINT}, SIGTERM},
+        {"SIGTERM ignored", {SIGTERM}, SIGINT},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::unique_ptr<LaunchedProgram> program = StartIdle(c.ignored);
+        ASSERT_NE(program, nullptr) << "the program did not start";
+        for (int signal : c.ignored) kill(program->pid(), signal);
+        // A later start is shown the running copy's window only where that
+        // copy is not ending: one that has been told to end, even by a signal
+        // its event loop has not handled yet, lets the later start run instead.
+        LaunchedProgram later(home.path());
+        const std::optional<int> laterEnd = later.WaitExit(15000);
+        ASSERT_TRUE(laterEnd.has_value()) << "the later start runs: the ignored signal ended it";
+        EXPECT_EQ(*laterEnd, 0);
+        EXPECT_FALSE(program->WaitExit(0).has_value()) << "an ignored signal ended the program";
+        EXPECT_EQ(program->CountMappedWindows(kTitle), 1);
+
+        kill(program->pid(), c.ending);
+        const std::optional<int> status = program->WaitExit(5000);
+        ASSERT_TRUE(status.has_value()) << "the program did not end within 5 s";
+        EXPECT_EQ(*status, 0);
+        ExpectTheTasksKept();
+    }
 }
 
 }  // namespace
