@@ -46,6 +46,7 @@ bool IsFaultOfThePath(int error) {
         case ENXIO:
         case ENODEV:
         case ENOTDIR:
+        case ENAMETOOLONG:
         case ETXTBSY:
         case EOVERFLOW:
             return true;
@@ -91,7 +92,8 @@ class FolderTurn {
 // there fails with ENOENT, as if nothing stood at the path at all. So lstat
 // says what stands there: a link is at fault where the error is one of the
 // way it leads (nowhere, in a circle, through something that is no folder,
-// where this user may not go), anything else that is no regular file always;
+// to a name longer than the system allows, where this user may not go),
+// anything else that is no regular file always;
 // where nothing or a file stands, errno decides. No error that says nothing
 // about the path ever moves what stands there: a link may be the way to a
 // running copy's lock on a disk that has just failed a read.

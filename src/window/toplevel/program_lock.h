@@ -17,12 +17,12 @@ class ProgramLock {
 
     // Takes the lock on the file at `path`, made when missing (mode 0600).
     // What stands there and cannot be opened as a file (a folder, a named
-    // pipe, a file this user may not open, a link in a circle or into a
-    // folder that is not there) is set aside as "<path>.damaged-<date-time>"
-    // (a link as the link, whatever it leads to untouched) and the file made
-    // anew. An error that says nothing about the path (no free descriptor,
-    // no memory, a read error of the disk a link leads to) touches nothing
-    // and leaves the lock unavailable.
+    // pipe, a file this user may not open, a link in a circle, into a
+    // folder that is not there or to a name longer than the system allows)
+    // is set aside as "<path>.damaged-<date-time>" (a link as the link,
+    // whatever it leads to untouched) and the file made anew. An error that says nothing about the
+    // path (no free descriptor, no memory, a read error of the disk a link leads to) touches
+    // nothing and leaves the lock unavailable.
     explicit ProgramLock(const std::string& path);
     // Gives the lock up.
     ~ProgramLock();

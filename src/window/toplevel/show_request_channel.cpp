@@ -5,7 +5,7 @@
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <wx/socket.h>
+#include <wx/evtloop.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -23,55 +23,91 @@ constexpr char kAnswer[] = "shown\n";
 constexpr std::size_t kRequestLength = sizeof(kRequest) - 1;
 constexpr std::size_t kAnswerLength = sizeof(kAnswer) - 1;
 
-enum { kServerEventId = 1, kPeerEventId };
-
 wxString FileName(const std::string& path) { return wxString(path.c_str(), *wxConvFileName); }
 
-// Whether the peer runs as this user. The socket file is the user's alone,
-// but only from a moment after it is made, and the per-user folder may be
-// open to others.
-bool RunsAsThisUser(wxSocketBase* peer) {
+// Whether the process at the other end of the connected socket `fd` runs as
+// this user. A socket file is the user's alone only from a moment after it
+// is made, the per-user folder may be open to others, and an abstract name
+// is anybody's.
+bool RunsAsThisUser(int fd) {
     ucred peerCredentials{};
     socklen_t size = sizeof peerCredentials;
-    return ::getsockopt(peer->GetSocket(), SOL_SOCKET, SO_PEERCRED, &peerCredentials, &size) == 0 &&
+    return ::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peerCredentials, &size) == 0 &&
            peerCredentials.uid == ::geteuid();
 }
 
 }  // namespace
 
+// One connection of a later start, watched until its request has come.
+class ShowRequestListener::Peer : public wxEventLoopSourceHandler {
+  public:
+    Peer(ShowRequestListener& owner, int fd) : owner_(owner), fd_(fd) {
+        source_.reset(wxEventLoopBase::AddSourceForFD(fd_, this, wxEVENT_SOURCE_INPUT));
+    }
+    ~Peer() override { Close(); }
+    Peer(const Peer&) = delete;
+    Peer& operator=(const Peer&) = delete;
+
+    int fd() const { return fd_; }
+    bool closed() const { return fd_ < 0; }
+    std::string& got() { return got_; }
+    void Close() {
+        source_.reset();
+        if (fd_ >= 0) ::close(fd_);
+        fd_ = -1;
+    }
+
+    void OnReadWaiting() override {
+        if (!closed()) owner_.Serve(*this);
+    }
+    void OnWriteWaiting() override {}
+    void OnExceptionWaiting() override { Close(); }
+
+  private:
+    ShowRequestListener& owner_;
+    int fd_;  // owned
+    std::string got_;
+    std::unique_ptr<wxEventLoopSource> source_;
+};
+
 ShowRequestListener::ShowRequestListener(const std::string& folder, const std::string& name,
                                          std::function<bool()> onRequest)
-    : address(std::make_unique<SocketAddress>(folder, name)), onRequest(std::move(onRequest)) {
+    : address(std::make_unique<SocketAddress>(folder, name)) {
     if (!address->ok()) {
         why = address->Why();
         return;
     }
     if (!ClearPath()) return;
-    wxUNIXaddress where;
-    where.Filename(FileName(address->text()));
-    server = new wxSocketServer(where, wxSOCKET_NOWAIT);
-    if (!server->IsOk()) {
-        // The toolkit keeps no reason of its own; what its failed bind or
-        // listen left in errno is the likeliest one.
+    ownSocket = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    if (ownSocket < 0 || ::bind(ownSocket, address->get(), address->size()) != 0 ||
+        ::listen(ownSocket, SOMAXCONN) != 0) {
         why = address->path() + ": " + std::strerror(errno);
-        server->Destroy();
-        server = nullptr;
+        if (ownSocket >= 0) ::close(ownSocket);
+        ownSocket = -1;
         return;
     }
     ::fchmodat(address->folder(), name.c_str(), S_IRUSR | S_IWUSR, 0);
-    Bind(wxEVT_SOCKET, &ShowRequestListener::OnServerEvent, this, kServerEventId);
-    Bind(wxEVT_SOCKET, &ShowRequestListener::OnPeerEvent, this, kPeerEventId);
-    server->SetEventHandler(*this, kServerEventId);
-    server->SetNotify(wxSOCKET_CONNECTION_FLAG);
-    server->Notify(true);
+    listening = ownSocket;
+    Watch(std::move(onRequest));
+}
+
+ShowRequestListener::ShowRequestListener(int listening, std::function<bool()> onRequest)
+    : listening(listening) {
+    Watch(std::move(onRequest));
 }
 
 ShowRequestListener::~ShowRequestListener() {
-    while (!peers.empty()) DropPeer(peers.begin()->first);
-    if (server == nullptr) return;
-    server->Notify(false);
-    server->Destroy();
+    source.reset();
+    peers.clear();
+    if (ownSocket < 0) return;
+    ::close(ownSocket);
     ::unlinkat(address->folder(), address->name().c_str(), 0);
+}
+
+void ShowRequestListener::Watch(std::function<bool()> show) {
+    onRequest = std::move(show);
+    source.reset(wxEventLoopBase::AddSourceForFD(listening, this, wxEVENT_SOURCE_INPUT));
+    if (source == nullptr) why = "the socket cannot be watched";
 }
 
 bool ShowRequestListener::ClearPath() {
@@ -95,46 +131,43 @@ bool ShowRequestListener::ClearPath() {
     return true;
 }
 
-void ShowRequestListener::OnServerEvent(wxSocketEvent&) {
+void ShowRequestListener::OnReadWaiting() {
+    // Served peers go now, outside their own callbacks.
+    peers.erase(std::remove_if(peers.begin(), peers.end(),
+                               [](const std::unique_ptr<Peer>& peer) { return peer->closed(); }),
+                peers.end());
     // Every waiting connection, without blocking: the main thread must not
     // wait for a peer.
-    while (wxSocketBase* peer = server->Accept(false)) {
-        if (!RunsAsThisUser(peer)) {
-            peer->Destroy();
+    for (;;) {
+        const int fd = ::accept4(listening, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+        if (fd < 0) {
+            if (errno == EINTR || errno == ECONNABORTED) continue;
+            return;
+        }
+        if (!RunsAsThisUser(fd)) {
+            ::close(fd);
             continue;
         }
-        peers[peer];
-        peer->SetFlags(wxSOCKET_NOWAIT);
-        peer->SetEventHandler(*this, kPeerEventId);
-        peer->SetNotify(wxSOCKET_INPUT_FLAG | wxSOCKET_LOST_FLAG);
-        peer->Notify(true);
+        peers.push_back(std::make_unique<Peer>(*this, fd));
     }
 }
 
-void ShowRequestListener::OnPeerEvent(wxSocketEvent& event) {
-    wxSocketBase* peer = event.GetSocket();
-    auto found = peers.find(peer);
-    if (found == peers.end()) return;
-    if (event.GetSocketEvent() == wxSOCKET_LOST) {
-        DropPeer(peer);
+void ShowRequestListener::Serve(Peer& peer) {
+    char bytes[64];
+    const ssize_t got = ::recv(peer.fd(), bytes, sizeof bytes, 0);
+    if (got < 0 && (errno == EINTR || errno == EAGAIN)) return;
+    if (got <= 0) {
+        peer.Close();
         return;
     }
-    char bytes[64];
-    peer->Read(bytes, sizeof bytes);
-    std::string& got = found->second;
-    got.append(bytes, peer->LastReadCount());
-    if (got.size() < kRequestLength) return;
-    const bool asked = got.compare(0, kRequestLength, kRequest) == 0;
+    peer.got().append(bytes, static_cast<std::size_t>(got));
+    if (peer.got().size() < kRequestLength) return;
+    const bool asked = peer.got().compare(0, kRequestLength, kRequest) == 0;
     // No answer when no window was shown: the later start then waits for
-    // this copy to end instead of ending itself.
-    if (asked && onRequest()) peer->Write(kAnswer, kAnswerLength);
-    DropPeer(peer);
-}
-
-void ShowRequestListener::DropPeer(wxSocketBase* peer) {
-    peers.erase(peer);
-    peer->Notify(false);
-    peer->Destroy();
+    // this copy to end instead of ending itself. The answer fits any empty
+    // socket buffer.
+    if (asked && onRequest()) (void)!::send(peer.fd(), kAnswer, kAnswerLength, MSG_NOSIGNAL);
+    peer.Close();
 }
 
 namespace {
@@ -187,25 +220,43 @@ ShowAnswer UnaskedAnswer(const std::string& path) {
     return socketThere ? ShowAnswer::kNoAnswer : ShowAnswer::kNobody;
 }
 
-// A socket connected to `address`, or -1 with `*failed` saying why none is:
-// nobody listens, or something holds the socket and takes no connection
+// Where a request goes, and what follows where it cannot be sent.
+struct Receiver {
+    const sockaddr* address;
+    socklen_t size;
+    // The answer where no socket is free to ask with.
+    std::function<ShowAnswer()> unasked;
+    // Whether a holder of another user, or one whose user cannot be read, is
+    // a stranger rather than a copy.
+    bool onlyThisUser;
+};
+
+// A socket connected to the receiver, or -1 with `*failed` saying why none
+// is: nobody listens, or something holds the socket and takes no connection
 // before the time is over. A copy that has just taken the lock binds its
 // socket a moment later (where `wait` says so, that is waited for), and a
 // full queue of waiting connections empties.
-int ConnectBefore(const SocketAddress& address, const RequestTime& time, WaitForListener wait,
+int ConnectBefore(const Receiver& receiver, const RequestTime& time, WaitForListener wait,
                   ShowAnswer* failed) {
     for (;;) {
         const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
         if (fd < 0) {
-            *failed = UnaskedAnswer(address.path());
+            *failed = receiver.unasked();
             return -1;
         }
-        if (::connect(fd, address.get(), address.size()) == 0) return fd;
+        if (::connect(fd, receiver.address, receiver.size) == 0) {
+            if (!receiver.onlyThisUser || RunsAsThisUser(fd)) return fd;
+            ::close(fd);
+            *failed = ShowAnswer::kStranger;
+            return -1;
+        }
         const int error = errno;
         ::close(fd);
         // A full queue is a copy that is there; anything else, nobody.
         const bool queueFull = error == EAGAIN;
-        *failed = queueFull ? ShowAnswer::kNoAnswer : ShowAnswer::kNobody;
+        *failed = !queueFull              ? ShowAnswer::kNobody
+                  : receiver.onlyThisUser ? ShowAnswer::kStranger
+                                          : ShowAnswer::kNoAnswer;
         const bool nobodyYet = error == ENOENT || error == ECONNREFUSED;
         const bool mayComeUp = queueFull || (nobodyYet && wait == WaitForListener::kUntilDeadline);
         if (!mayComeUp) return -1;
@@ -247,16 +298,10 @@ bool ReceiveBefore(int fd, char* data, std::size_t length, const RequestTime& ti
     return true;
 }
 
-}  // namespace
-
-ShowAnswer SendShowRequest(const std::string& folder, const std::string& name,
-                           std::chrono::steady_clock::time_point deadline, WaitForListener wait,
-                           const std::function<bool()>& giveUp) {
-    const RequestTime time(deadline, giveUp);
-    const SocketAddress address(folder, name);
-    if (!address.ok()) return UnaskedAnswer(address.path());
+// Sends the request and reads the answer.
+ShowAnswer Request(const Receiver& receiver, const RequestTime& time, WaitForListener wait) {
     ShowAnswer failed = ShowAnswer::kNobody;
-    const int fd = ConnectBefore(address, time, wait, &failed);
+    const int fd = ConnectBefore(receiver, time, wait, &failed);
     if (fd < 0) return failed;
     char answer[kAnswerLength];
     const bool answered = SendBefore(fd, kRequest, kRequestLength, time) &&
@@ -264,4 +309,26 @@ ShowAnswer SendShowRequest(const std::string& folder, const std::string& name,
                           std::memcmp(answer, kAnswer, kAnswerLength) == 0;
     ::close(fd);
     return answered ? ShowAnswer::kShown : ShowAnswer::kNoAnswer;
+}
+
+}  // namespace
+
+ShowAnswer SendShowRequest(const std::string& folder, const std::string& name,
+                           std::chrono::steady_clock::time_point deadline, WaitForListener wait,
+                           const std::function<bool()>& giveUp) {
+    const RequestTime time(deadline, giveUp);
+    const SocketAddress address(folder, name);
+    const auto unasked = [&] { return UnaskedAnswer(address.path()); };
+    if (!address.ok()) return unasked();
+    return Request({address.get(), address.size(), unasked, false}, time, wait);
+}
+
+ShowAnswer SendShowRequestTo(const sockaddr* address, socklen_t size,
+                             std::chrono::steady_clock::time_point deadline) {
+    const std::function<bool()> never;
+    const RequestTime time(deadline, never);
+    // Without a socket to ask with, the holder cannot be told from a
+    // stranger.
+    const auto unasked = [] { return ShowAnswer::kStranger; };
+    return Request({address, size, unasked, true}, time, WaitForListener::kNo);
 }

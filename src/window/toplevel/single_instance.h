@@ -9,8 +9,10 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
+class CopyClaim;
 class ProgramLock;
 class ShowRequestListener;
 enum class ShowAnswer;
@@ -47,18 +49,23 @@ class SingleInstance {
     //   the lock is tried again and the copy asked again: once that copy has
     //   ended, this start holds the lock and runs, and once it runs on, it
     //   shows its window;
-    // - no lock can be had (no free descriptor, a folder that cannot be
-    //   written): only the socket tells whether a copy runs, so it is asked
-    //   all the same. A start that no copy answers, because none listens,
-    //   runs without the lock at once, and the log says why; one that a
-    //   copy holds the socket for without answering asks again until that
-    //   copy has gone or the answer time is over.
+    // - no lock can be had (no free descriptor, a lock path that no start
+    //   can open, a disk turned read-only): a copy that holds the lock all
+    //   the same is asked on the socket beside the lock;
+    // and a start that would run takes the copy claim as well (see
+    // copy_claim.h), which a copy running without the lock holds too: where
+    // another copy of this user holds it, that copy is asked to show its
+    // window, until the answer time is over. So whatever stands at the lock's
+    // path, at most one copy runs. A claim held by another user, or none to
+    // be had at all, keeps no start out; the log says why.
     StartDecision DecideStart();
 
-    // When this copy holds the lock: `show` runs on the main thread, from the
-    // event loop, whenever a later start asks, and says whether it showed the
-    // window. Without the lock nothing listens, as the socket belongs to its
-    // holder. Where no socket can be made, the log says why.
+    // For the copy that runs: `show` runs on the main thread, from the event
+    // loop, whenever a later start asks, and says whether it showed the
+    // window. It listens on the socket beside the lock where it holds the
+    // lock (the socket file belongs to the lock's holder), and on the copy
+    // claim where it holds that. Where no socket can be made, the log says
+    // why.
     void ListenForShowRequests(std::function<bool()> show);
 
     // The names in the per-user folder: "clipgrabber-<uid>.lock" and
@@ -70,10 +77,16 @@ class SingleInstance {
     static wxString SocketFileName();
 
   private:
-    StartDecision AskTheLockHolder();
-    StartDecision AskWithoutTheLock();
-    // The running copy's answer to a request to show its window.
-    ShowAnswer Ask(std::chrono::steady_clock::time_point deadline, WaitForListener wait,
+    using Deadline = std::chrono::steady_clock::time_point;
+    // One look at whether this start runs; nothing decided yet (empty) means
+    // "look again a moment later", until the deadline.
+    using Step = std::optional<StartDecision>;
+    Step AskTheLockHolder(Deadline deadline);
+    Step AskWithoutTheLock(Deadline deadline);
+    Step TakeTheClaim(Deadline deadline);
+    // The running copy's answer to a request to show its window, on the
+    // socket beside the lock.
+    ShowAnswer Ask(Deadline deadline, WaitForListener wait,
                    const std::function<bool()>& giveUp = nullptr) const;
 
     // The per-user folder and the socket's name in it, as the system names
@@ -82,7 +95,11 @@ class SingleInstance {
     std::string socketName;
     std::chrono::milliseconds answerTimeout;
     std::unique_ptr<ProgramLock> lock;
-    // Declared after the lock, so that it stops listening before the lock
-    // goes: a later start that takes the lock then finds the socket free.
+    // Given up before the lock: a start that then takes the lock finds the
+    // claim free.
+    std::unique_ptr<CopyClaim> claim;
+    // Declared after the lock and the claim, so that they stop listening
+    // first: a later start that takes the lock then finds the socket free.
     std::unique_ptr<ShowRequestListener> listener;
+    std::unique_ptr<ShowRequestListener> claimListener;
 };

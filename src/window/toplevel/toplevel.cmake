@@ -13,6 +13,7 @@ list(APPEND CLIPAPP_WINDOWS_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/modal_dialog_tracker.cpp
   ${CMAKE_CURRENT_LIST_DIR}/program_lock.cpp
   ${CMAKE_CURRENT_LIST_DIR}/single_instance.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/copy_claim.cpp
   ${CMAKE_CURRENT_LIST_DIR}/show_request_channel.cpp
   ${CMAKE_CURRENT_LIST_DIR}/socket_address.cpp
   ${CMAKE_CURRENT_LIST_DIR}/kb_tool_bar.cpp

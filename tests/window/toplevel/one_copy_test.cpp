@@ -28,6 +28,7 @@
 #include <thread>
 #include <vector>
 
+#include "src/window/toplevel/copy_claim.h"
 #include "src/window/toplevel/program_lock.h"
 #include "src/window/toplevel/show_request_channel.h"
 #include "src/window/toplevel/single_instance.h"
@@ -240,6 +241,9 @@ const LeftAtPath kLeftAtPath[] = {
      [](const std::string& p) { fs::create_symlink(p + ".gone/clipgrabber.lock", p); }, true},
     {"a relative link into a folder that is not there",
      [](const std::string& p) { fs::create_symlink("gone/clipgrabber.lock", p); }, true},
+    // No start can open the lock through it, whatever stands where it leads.
+    {"a link to a name longer than the system allows",
+     [](const std::string& p) { fs::create_symlink(p + "." + std::string(300, 'n'), p); }, true},
 };
 
 TEST_F(ProgramLockTest, WhatACrashOrAnythingElseLeftAtThePathStillLetsExactlyOneRun) {
@@ -262,7 +266,7 @@ TEST_F(ProgramLockTest, WhatACrashOrAnythingElseLeftAtThePathStillLetsExactlyOne
         const auto kept =
             EntriesStartingWith(folder.path(), fs::path(path).filename().string() + ".damaged-");
         EXPECT_EQ(kept.size(), left.setAside ? 1u : 0u);
-        if (left.setAside && kept.size() == 1 && fs::is_directory(kept[0])) {
+        if (left.setAside && kept.size() == 1 && fs::is_directory(fs::symlink_status(kept[0]))) {
             EXPECT_TRUE(fs::exists(kept[0] / "inside")) << "set aside whole";
         }
         if (left.setAside && kept.size() == 1 && link) {
@@ -306,6 +310,9 @@ TEST_F(ProgramLockTest, ALinkIsSetAsideOnlyForAnErrorOfTheWayItLeads) {
          OpenFailure::kNotThePath},
         {"a link in a circle", [](const std::string& p) { fs::create_symlink(p, p); }, ELOOP,
          OpenFailure::kPathAtFault},
+        {"a link to a name longer than the system allows",
+         [](const std::string& p) { fs::create_symlink(p + "." + std::string(300, 'n'), p); },
+         ENAMETOOLONG, OpenFailure::kPathAtFault},
         {"a link through a file",
          [](const std::string& p) {
              std::ofstream(p + ".file").close();
@@ -432,7 +439,8 @@ TEST(ShowRequestListenerTest, SaysWhyWhenNoSocketCanBeMade) {
 }
 
 // Something listening on a Unix socket that behaves as a running copy may:
-// answers, late or never, or goes away.
+// answers, late or never, or goes away. An empty `name` listens on the copy
+// claim of `folder` instead of a socket file in it.
 class FakeRunningCopy {
   public:
     enum class Behaviour {
@@ -458,7 +466,12 @@ class FakeRunningCopy {
     ~FakeRunningCopy() {
         stop_ = true;
         thread_.join();
-        ::unlink((folder_ + "/" + name_).c_str());
+        if (!name_.empty()) ::unlink((folder_ + "/" + name_).c_str());
+    }
+
+    // Waits until it listens; false after a few seconds.
+    bool ComesUp() const {
+        return WaitUntil([this] { return listening_.load(); }, 5000);
     }
 
   private:
@@ -468,13 +481,21 @@ class FakeRunningCopy {
         while (!stop_ && std::chrono::steady_clock::now() < listenAt)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         if (stop_) return;
-        const int server = ::socket(AF_UNIX, SOCK_STREAM, 0);
-        const SocketAddress address(folder_, name_);
-        if (!address.ok() || ::bind(server, address.get(), address.size()) != 0 ||
-            ::listen(server, 4) != 0 || behaviour_ == Behaviour::kLeftByADeadCopy) {
-            ::close(server);
-            return;
+        CopyClaim claim(folder_);
+        int server = -1;
+        if (name_.empty()) {
+            if (claim.Take() != CopyClaim::State::kHeld) return;
+            server = ::dup(claim.socket());
+        } else {
+            server = ::socket(AF_UNIX, SOCK_STREAM, 0);
+            const SocketAddress address(folder_, name_);
+            if (!address.ok() || ::bind(server, address.get(), address.size()) != 0 ||
+                ::listen(server, 4) != 0 || behaviour_ == Behaviour::kLeftByADeadCopy) {
+                ::close(server);
+                return;
+            }
         }
+        listening_ = true;
         const auto answersFrom = std::chrono::steady_clock::now() + refusesFor_;
         int peer = -1;
         while (!stop_) {
@@ -509,26 +530,20 @@ class FakeRunningCopy {
     std::chrono::milliseconds delay_;
     std::chrono::milliseconds refusesFor_;
     std::atomic<bool> stop_{false};
+    std::atomic<bool> listening_{false};
     std::thread thread_;
 };
 
-// A running copy in a child process: it holds the lock, listens on the
-// socket without ever answering (a copy whose main thread is busy closing,
-// or is stopped), and ends after `holdsFor`.
-pid_t StartSilentCopy(const std::string& folder, std::chrono::milliseconds holdsFor) {
-    const std::string lockPath = folder + "/" + SingleInstance::LockFileName().ToStdString();
-    const std::string socketName = SingleInstance::SocketFileName().ToStdString();
+// Runs `setUp` in a child process, which then keeps what it made for
+// `holdsFor` and ends. The child's number once `setUp` has succeeded, else
+// -1. What `setUp` makes to be kept must outlive it (the child never
+// returns from here, so nothing made with new is ever released).
+pid_t HoldInAChild(const std::function<bool()>& setUp, std::chrono::milliseconds holdsFor) {
     int ready[2];
     if (::pipe(ready) != 0) return -1;
-    const pid_t copy = ::fork();
-    if (copy == 0) {
-        ProgramLock lock(lockPath);
-        const SocketAddress address(folder, socketName);
-        const int server = ::socket(AF_UNIX, SOCK_STREAM, 0);
-        const bool listening = lock.state() == State::kHeld && address.ok() &&
-                               ::bind(server, address.get(), address.size()) == 0 &&
-                               ::listen(server, 4) == 0;
-        const char state = listening ? 'y' : 'n';
+    const pid_t child = ::fork();
+    if (child == 0) {
+        const char state = setUp() ? 'y' : 'n';
         (void)!::write(ready[1], &state, 1);
         std::this_thread::sleep_for(holdsFor);
         ::_exit(0);
@@ -537,12 +552,34 @@ pid_t StartSilentCopy(const std::string& folder, std::chrono::milliseconds holds
     char state = 0;
     const bool started = ::read(ready[0], &state, 1) == 1 && state == 'y';
     ::close(ready[0]);
-    if (!started && copy > 0) {
-        ::kill(copy, SIGKILL);
-        ::waitpid(copy, nullptr, 0);
+    if (!started && child > 0) {
+        ::kill(child, SIGKILL);
+        ::waitpid(child, nullptr, 0);
         return -1;
     }
-    return copy;
+    return child;
+}
+
+void EndChild(pid_t child) {
+    ::kill(child, SIGKILL);
+    ::waitpid(child, nullptr, 0);
+}
+
+// A running copy in a child process: it holds the lock, listens on the
+// socket without ever answering (a copy whose main thread is busy closing,
+// or is stopped), and ends after `holdsFor`.
+pid_t StartSilentCopy(const std::string& folder, std::chrono::milliseconds holdsFor) {
+    const std::string lockPath = folder + "/" + SingleInstance::LockFileName().ToStdString();
+    const std::string socketName = SingleInstance::SocketFileName().ToStdString();
+    return HoldInAChild(
+        [&] {
+            const auto* lock = new ProgramLock(lockPath);
+            const SocketAddress address(folder, socketName);
+            const int server = ::socket(AF_UNIX, SOCK_STREAM, 0);
+            return lock->state() == State::kHeld && address.ok() &&
+                   ::bind(server, address.get(), address.size()) == 0 && ::listen(server, 4) == 0;
+        },
+        holdsFor);
 }
 
 TEST(SingleInstanceTest, AStartWhileTheRunningCopyEndsRunsOnceItHasEnded) {
@@ -565,8 +602,7 @@ TEST(SingleInstanceTest, AStartWhileTheRunningCopyEndsRunsOnceItHasEnded) {
         SingleInstance start(wxString::FromUTF8(folder.path().c_str()));
         EXPECT_EQ(start.DecideStart(), c.decision);
 
-        ::kill(copy, SIGKILL);
-        ::waitpid(copy, nullptr, 0);
+        EndChild(copy);
     }
 }
 
@@ -666,6 +702,141 @@ TEST(SingleInstanceTest, AStartThatCannotOpenTheLockAsksTheRunningCopyFirst) {
         ASSERT_NE(decision, -1) << "the start waited for good";
         EXPECT_EQ(static_cast<StartDecision>(decision), c.decision);
     }
+}
+
+using ClaimState = CopyClaim::State;
+
+TEST(CopyClaimTest, OneHolderPerFolderWhateverThePathAndNothingLeftWhenItEnds) {
+    ScratchFolder one;
+    ScratchFolder other;
+    CopyClaim first(one.path());
+    ASSERT_EQ(first.Take(), ClaimState::kHeld) << first.Why();
+    EXPECT_EQ(first.Take(), ClaimState::kHeld) << "taken again, it stays held";
+    {
+        CopyClaim second(one.path());
+        EXPECT_EQ(second.Take(), ClaimState::kTaken);
+        EXPECT_FALSE(second.held());
+    }
+    // The folder reached through a link is the same folder.
+    const std::string link = other.path() + "/link";
+    fs::create_directory_symlink(one.path(), link);
+    EXPECT_EQ(CopyClaim(link).Take(), ClaimState::kTaken);
+    EXPECT_EQ(CopyClaim(other.path()).Take(), ClaimState::kHeld) << "another folder, another claim";
+    EXPECT_TRUE(fs::is_empty(one.path())) << "a file stands for the claim";
+
+    // A holder that is killed leaves nothing that keeps the next one out.
+    const pid_t killed = HoldInAChild(
+        [&] {
+            auto* claim = new CopyClaim(other.path());
+            return claim->Take() == ClaimState::kHeld;
+        },
+        std::chrono::minutes(1));
+    ASSERT_GT(killed, 0);
+    EXPECT_EQ(CopyClaim(other.path()).Take(), ClaimState::kTaken);
+    EndChild(killed);
+    EXPECT_EQ(CopyClaim(other.path()).Take(), ClaimState::kHeld);
+
+    CopyClaim none("");
+    EXPECT_EQ(none.Take(), ClaimState::kUnavailable);
+    EXPECT_FALSE(none.Why().empty());
+}
+
+TEST(CopyClaimTest, StartsAtOneInstantLeaveExactlyOneHolder) {
+    constexpr int kStarts = 8;
+    constexpr int kRounds = 20;
+    for (int round = 0; round < kRounds; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        ScratchFolder folder;
+        std::vector<std::unique_ptr<CopyClaim>> claims;
+        for (int i = 0; i < kStarts; ++i)
+            claims.push_back(std::make_unique<CopyClaim>(folder.path()));
+        std::atomic<bool> go{false};
+        std::atomic<int> held{0};
+        std::vector<std::thread> starts;
+        for (auto& claim : claims) {
+            starts.emplace_back([&, c = claim.get()] {
+                while (!go) std::this_thread::yield();
+                if (c->Take() == ClaimState::kHeld) ++held;
+            });
+        }
+        go = true;
+        for (auto& start : starts) start.join();
+        EXPECT_EQ(held.load(), 1);
+    }
+}
+
+TEST(SingleInstanceTest, AStartThatHoldsTheLockAsksTheCopyThatRunsWithoutIt) {
+    // A copy that could not hold the lock (a lock path it could not open, no
+    // descriptor left at its start) runs on the copy claim alone; a later
+    // start that holds the lock must still find it.
+    using Behaviour = FakeRunningCopy::Behaviour;
+    using std::chrono::milliseconds;
+    const struct {
+        const char* name;
+        std::optional<Behaviour> copy;  // none: nobody holds the claim
+        StartDecision decision;
+    } cases[] = {
+        {"a copy that answers", Behaviour::kAnswers, StartDecision::kShownElsewhere},
+        {"a copy that never answers", Behaviour::kReadsAndNeverAnswers,
+         StartDecision::kRunsElsewhere},
+        {"a stopped copy", Behaviour::kNeverAccepts, StartDecision::kRunsElsewhere},
+        {"no copy", std::nullopt, StartDecision::kRun},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScratchFolder folder;
+        std::unique_ptr<FakeRunningCopy> copy;
+        if (c.copy) {
+            copy = std::make_unique<FakeRunningCopy>(folder.path(), "", *c.copy);
+            ASSERT_TRUE(copy->ComesUp());
+        }
+        SingleInstance start(wxString::FromUTF8(folder.path().c_str()), milliseconds(600));
+        EXPECT_EQ(start.DecideStart(), c.decision);
+        // The lock was free all along.
+        EXPECT_EQ(
+            ProgramLock(folder.path() + "/" + SingleInstance::LockFileName().ToStdString()).state(),
+            State::kElsewhere);
+    }
+}
+
+TEST(SingleInstanceTest, AClaimTakenByAnotherUserKeepsNoStartOutAndIsToldNothing) {
+    if (::geteuid() != 0) GTEST_SKIP() << "acting as another user needs root";
+    ScratchFolder folder;
+    // Someone else takes this user's claim for the folder first and answers
+    // every connection as a copy that has shown its window would.
+    int told[2];
+    ASSERT_EQ(::pipe(told), 0);
+    const pid_t stranger = HoldInAChild(
+        [&] {
+            auto* claim = new CopyClaim(folder.path());  // named for this user
+            if (::setgid(65534) != 0 || ::setuid(65534) != 0) return false;
+            if (claim->Take() != ClaimState::kHeld) return false;
+            std::thread([fd = claim->socket(), out = told[1]] {
+                for (;;) {
+                    pollfd waiting{fd, POLLIN, 0};
+                    ::poll(&waiting, 1, -1);
+                    const int peer = ::accept(fd, nullptr, nullptr);
+                    if (peer < 0) continue;
+                    (void)!::send(peer, "shown\n", 6, MSG_NOSIGNAL);
+                    char request[5];
+                    if (::recv(peer, request, sizeof request, MSG_WAITALL) > 0)
+                        (void)!::write(out, "t", 1);
+                    ::close(peer);
+                }
+            }).detach();
+            return true;
+        },
+        std::chrono::minutes(1));
+    ::close(told[1]);
+    ASSERT_GT(stranger, 0);
+
+    SingleInstance start(wxString::FromUTF8(folder.path().c_str()),
+                         std::chrono::milliseconds(2000));
+    EXPECT_EQ(start.DecideStart(), StartDecision::kRun);
+    EndChild(stranger);
+    char byte = 0;
+    EXPECT_EQ(::read(told[0], &byte, 1), 0) << "the stranger was sent a request";
+    ::close(told[0]);
 }
 
 TEST(ShowRequest, ReachesACopyThatListensLateAndNeverWaitsPastItsDeadline) {

@@ -89,6 +89,14 @@ std::string LogText(const apptest::ProgramDataHome& home) {
     return log;
 }
 
+// A start's opening of the lock fails with `error`, as where the lock's
+// disk has turned read-only, is full or fails, or as in a process that has
+// no descriptor left.
+apptest::EnvironmentChanges LockOpenFailsWith(int error) {
+    return {{"LD_PRELOAD", CLIP_TEST_LOCK_OPEN_FAILS},
+            {"CLIP_TEST_LOCK_OPEN_ERRNO", std::to_string(error)}};
+}
+
 class ProgramInstance : public testing::Test {
   protected:
     ProgramInstance() { apptest::ServeUpdateReply(net, "2.1.12"); }
@@ -394,9 +402,7 @@ TEST_P(ProgramThatCannotOpenItsLock, AsksTheRunningCopyFirstAndRunsOnlyWhereNone
     };
     // The start's opening of the lock fails as in a process that has no
     // descriptor, or no memory, left, or as on a disk that fails.
-    const apptest::EnvironmentChanges failing{
-        {"LD_PRELOAD", CLIP_TEST_LOCK_OPEN_FAILS},
-        {"CLIP_TEST_LOCK_OPEN_ERRNO", std::to_string(GetParam().error)}};
+    const apptest::EnvironmentChanges failing = LockOpenFailsWith(GetParam().error);
     {
         // No copy runs: it runs without the lock, and the log says why.
         LaunchedProgram alone(home.path(), "", failing);
@@ -547,10 +553,12 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<SilenceCase>& info) { return info.param.name; });
 
 // What stands at the lock's path before a start: left by a copy that died,
-// or by anything else.
+// or by anything else; and how the starts open the lock, where every one of
+// them fails to (`environment`, none: they open it as usual).
 struct LeftAtLock {
     const char* name;
     std::function<void(const fs::path& lock)> make;
+    apptest::EnvironmentChanges environment = {};
 };
 
 // The lock file names this process, which is alive but is no copy of the
@@ -568,6 +576,21 @@ const LeftAtLock kLiveProcessNamed{"LockNamesALiveProcess", NameALiveProcess};
 const LeftAtLock kLinkIntoAMissingFolder{"LinkIntoAMissingFolder", [](const fs::path& lock) {
                                              fs::create_symlink("/nonexistent/clip/lock", lock);
                                          }};
+// A name longer than the system allows: no start can open the lock through
+// the link.
+const LeftAtLock kLinkToANameTooLong{"LinkToANameTooLong", [](const fs::path& lock) {
+                                         fs::create_symlink(
+                                             lock.string() + "." + std::string(300, 'n'), lock);
+                                     }};
+
+// The lock's path is a link to a lock on another disk.
+void LinkToAnotherDisk(const fs::path& lock) {
+    fs::create_directories(lock.parent_path() / "other-disk");
+    fs::create_symlink(lock.parent_path() / "other-disk" / "clip.lock", lock);
+}
+
+const LeftAtLock kEveryOpenReadOnly{"EveryOpenFailsOnAReadOnlyDisk", [](const fs::path&) {},
+                                    LockOpenFailsWith(EROFS)};
 
 struct DeadCopyCase {
     const char* name;
@@ -642,8 +665,10 @@ TEST_P(ProgramStartsAtOneInstant, ExactlyOneRunsAndTheOthersEnd) {
         const fs::path target = link ? fs::read_symlink(lock) : fs::path();
 
         std::vector<std::unique_ptr<LaunchedProgram>> starts;
-        for (int i = 0; i < kStarts; ++i)
-            starts.push_back(std::make_unique<LaunchedProgram>(home.path()));
+        for (int i = 0; i < kStarts; ++i) {
+            starts.push_back(
+                std::make_unique<LaunchedProgram>(home.path(), "", GetParam().environment));
+        }
         std::vector<std::optional<int>> ends(kStarts);
         int mostWindows = 0;
         const auto ended = [&] {
@@ -672,7 +697,9 @@ TEST_P(ProgramStartsAtOneInstant, ExactlyOneRunsAndTheOthersEnd) {
             ASSERT_TRUE(starts[i]->WaitForWindow(kTitle, 5000));
             EXPECT_TRUE(starts[i]->OwnsWindow()) << "the one that runs shows the window";
         }
-        EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(lock))) << "no lock file of its own";
+        if (GetParam().environment.empty()) {
+            EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(lock))) << "no lock file of its own";
+        }
         if (link) {
             // Kept aside as the link it was, leading where it led.
             const fs::path kept = EntryStartingWith(home, lock.filename().string() + ".damaged-");
@@ -684,9 +711,79 @@ TEST_P(ProgramStartsAtOneInstant, ExactlyOneRunsAndTheOthersEnd) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ProgramStartsAtOneInstant,
-                         testing::Values(kNothingMore, kLiveProcessNamed, kLinkIntoAMissingFolder),
+                         testing::Values(kNothingMore, kLiveProcessNamed, kLinkIntoAMissingFolder,
+                                         kLinkToANameTooLong, kEveryOpenReadOnly),
                          [](const testing::TestParamInfo<LeftAtLock>& info) {
                              return info.param.name;
                          });
+
+// Where no start can hold the lock, and where the copy that runs could not
+// hold it but a later start can: still one copy runs, the later start
+// raises it and ends; and once that copy is killed, nothing it left keeps
+// the next start out.
+struct NoLockCase {
+    const char* name;
+    LeftAtLock left;                          // the first start's
+    apptest::EnvironmentChanges laterStarts;  // how the later starts open the lock
+};
+
+void PrintTo(const NoLockCase& c, std::ostream* os) { *os << c.name; }
+
+class ProgramWithoutALockToHold : public ProgramInstance,
+                                  public testing::WithParamInterface<NoLockCase> {};
+
+TEST_P(ProgramWithoutALockToHold, OneCopyRunsAndALaterStartRaisesIt) {
+    const NoLockCase& c = GetParam();
+    apptest::ProgramDataHome home(net.Port());
+    ASSERT_FALSE(home.path().empty());
+    const fs::path lock =
+        fs::path(home.UserFolder()) / SingleInstance::LockFileName().ToStdString();
+    c.left.make(lock);
+
+    LaunchedProgram first(home.path(), "", c.left.environment);
+    ASSERT_NO_FATAL_FAILURE(StartFirst(first));
+    int x = 0, y = 0;
+    ASSERT_TRUE(first.WindowOrigin(&x, &y));
+    apptest::CoveringWindow cover(x, y, 300, 200);
+    ASSERT_TRUE(apptest::WaitUntil([&] { return !first.IsAbove(cover.id()); }, 5000));
+    const Untouched untouched(home);
+    const size_t checks = UpdateRequests();
+
+    LaunchedProgram later(home.path(), "", c.laterStarts);
+    bool anotherWindow = false;
+    const std::optional<int> status = WaitForEnd(later, first, &anotherWindow);
+    ASSERT_TRUE(status.has_value()) << "the later start runs beside the running copy";
+    EXPECT_EQ(*status, 0);
+    EXPECT_FALSE(anotherWindow) << "a second window titled " << kTitle << " came up";
+    EXPECT_TRUE(apptest::WaitUntil([&] { return first.IsAbove(cover.id()); }, 5000))
+        << "the running copy's window was not raised";
+    EXPECT_EQ(UpdateRequests(), checks);
+    untouched.Check();
+
+    kill(first.pid(), SIGKILL);
+    ASSERT_TRUE(first.WaitExit(20000).has_value());
+    LaunchedProgram next(home.path(), "", c.laterStarts);
+    ASSERT_NO_FATAL_FAILURE(StartFirst(next)) << "what the killed copy left keeps it out";
+    EXPECT_EQ(next.CountMappedWindows(kTitle), 1);
+    ASSERT_NO_FATAL_FAILURE(CloseAndExpectItsEnd(next));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ProgramWithoutALockToHold,
+    testing::Values(NoLockCase{"LinkToANameTooLong", kLinkToANameTooLong, {}},
+                    NoLockCase{"EveryOpenFailsOnAReadOnlyDisk", kEveryOpenReadOnly,
+                               LockOpenFailsWith(EROFS)},
+                    NoLockCase{"EveryOpenFailsForWantOfADescriptor",
+                               {"", [](const fs::path&) {}, LockOpenFailsWith(EMFILE)},
+                               LockOpenFailsWith(EMFILE)},
+                    NoLockCase{"EveryOpenThroughALinkFailsOnAFullDisk",
+                               {"", LinkToAnotherDisk, LockOpenFailsWith(ENOSPC)},
+                               LockOpenFailsWith(ENOSPC)},
+                    NoLockCase{"EveryOpenThroughALinkFailsToRead",
+                               {"", LinkToAnotherDisk, LockOpenFailsWith(EIO)},
+                               LockOpenFailsWith(EIO)},
+                    // The running copy could not hold the lock; the later start can.
+                    NoLockCase{"OnlyTheRunningCopyCouldNotHoldIt", kEveryOpenReadOnly, {}}),
+    [](const testing::TestParamInfo<NoLockCase>& info) { return info.param.name; });
 
 }  // namespace
