@@ -9,6 +9,7 @@
 #include <wx/dir.h>
 #include <wx/filename.h>
 #include <wx/log.h>
+#include <wx/scopeguard.h>
 
 #include <algorithm>
 #include <atomic>
@@ -27,6 +28,10 @@ std::atomic<FileUtil::Clock> gLogClock{nullptr};
 // workers never interleave, and two first entries of a day cannot both create
 // the file.
 std::mutex gLogMutex;
+// Whether this thread is inside WriteToLogFile: an entry asked for from
+// within one (a failed assertion in the clock or the formatting, whose
+// handler logs) would wait for the mutex this thread holds.
+thread_local bool tWritingLog = false;
 
 wxDateTime LogNow() {
     const FileUtil::Clock clock = gLogClock.load();
@@ -190,7 +195,10 @@ void FileUtil::RemoveTempPreviewsExcept(const std::vector<wxString>& kept) {
 wxString FileUtil::GetLogFilePath() { return LogFilePathAt(LogNow()); }
 
 void FileUtil::WriteToLogFile(wxString message) {
+    if (tWritingLog) return;
     std::lock_guard<std::mutex> lock(gLogMutex);
+    tWritingLog = true;
+    wxON_BLOCK_EXIT_SET(tWritingLog, false);
     // One reading of the clock for both the file name and the entry, so an
     // entry written at midnight lands in the file of the day it names.
     if (GetProductWorkingDir().empty()) return;  // no per-user folder yet: the entry is lost

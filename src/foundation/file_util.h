@@ -40,7 +40,9 @@ class FileUtil {
     static wxString GetLogFilePath();
     // Appends "# HH:MM:SS " + message to today's log (the caller supplies the
     // line end); an empty message writes "# " + 45 full stops + "\n" instead.
-    // Whole entries never interleave between threads.
+    // Whole entries never interleave between threads. An entry asked for
+    // while this thread writes one (from a failed assertion inside the
+    // writer) is dropped rather than waited for.
     static void WriteToLogFile(wxString message);
 
     // Replaces the file at `path` with `size` bytes so that a crash at any

@@ -7,6 +7,7 @@
 #include <wx/intl.h>
 #include <wx/log.h>
 #include <wx/msgdlg.h>
+#include <wx/scopeguard.h>
 #include <wx/translation.h>
 
 #include <cstdio>
@@ -46,6 +47,17 @@ bool ShowMainFrameToLaterStart() {
 
 void LogToolkitAssertion(const wxString& file, int line, const wxString& function,
                          const wxString& condition, const wxString& message) {
+    // An assertion that fails while this thread is in here (in the
+    // formatting below, say) would come back here for good: it is left at
+    // its condition on the standard error.
+    thread_local bool inside = false;
+    if (inside) {
+        std::fprintf(stderr, "Toolkit assertion \"%s\" failed while one was logged\n",
+                     static_cast<const char*>(condition.utf8_str()));
+        return;
+    }
+    inside = true;
+    wxON_BLOCK_EXIT_SET(inside, false);
     const wxString entry =
         wxString::Format("Toolkit assertion \"%s\" failed in %s() at %s(%d): %s\n", condition,
                          function, file, line, message);

@@ -21,7 +21,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <future>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "src/foundation/app_util.h"
@@ -250,6 +252,41 @@ TEST(MainFrameStart, AFailedAssertionGoesToTheLogAndShowsNoBox) {
     const std::string log = apptest::ReadFile(FileUtil::GetLogFilePath());
     EXPECT_NE(log.find("the test's own failed check"), std::string::npos) << log;
     EXPECT_NE(log.find("main_frame_test.cpp("), std::string::npos) << log;
+    EXPECT_TRUE(run.RequestClose());
+}
+
+// The log writer's clock, failing a check of its own: the assertion's
+// handler writes to the log in turn, from inside the writer.
+wxDateTime ClockThatFailsACheck() {
+    wxFAIL_MSG("the log clock's own failed check");
+    return wxDateTime::Now();
+}
+
+TEST(MainFrameStart, AnAssertionInsideTheLogWriterOrOnAnyThreadWaitsForNothing) {
+    ProgramRun run;
+    ASSERT_NE(run.Start(), nullptr);
+    const wxAssertHandler_t previous = wxSetAssertHandler(LogToolkitAssertion);
+    constexpr int kWorkers = 4;
+    auto done = std::async(std::launch::async, [] {
+        FileUtil::SetLogClock(ClockThatFailsACheck);
+        FileUtil::WriteToLogFile("an entry whose clock fails a check\n");
+        FileUtil::SetLogClock(nullptr);
+        std::vector<std::thread> workers;
+        for (int i = 0; i < kWorkers; ++i)
+            workers.emplace_back([i] { wxFAIL_MSG(wxString::Format("worker %d's check", i)); });
+        for (auto& worker : workers) worker.join();
+    });
+    if (done.wait_for(std::chrono::seconds(20)) != std::future_status::ready) {
+        // The writer waits for itself for good, and with it every later entry.
+        std::fprintf(stderr, "An assertion inside the log writer waits for good.\n");
+        std::_Exit(1);
+    }
+    wxSetAssertHandler(previous);
+    const std::string log = apptest::ReadFile(FileUtil::GetLogFilePath());
+    EXPECT_NE(log.find("an entry whose clock fails a check"), std::string::npos) << log;
+    for (int i = 0; i < kWorkers; ++i) {
+        EXPECT_NE(log.find("worker " + std::to_string(i) + "'s check"), std::string::npos) << log;
+    }
     EXPECT_TRUE(run.RequestClose());
 }
 
