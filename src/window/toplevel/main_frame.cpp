@@ -22,6 +22,7 @@
 #include "src/jobs/update_check.h"
 #include "src/window/base/popup_menu_calls.h"
 #include "src/window/base/pv_piece_window.h"
+#include "src/window/base/toolkit_boxes.h"
 #include "src/window/toplevel/download_radio_bar.h"
 #include "src/window/toplevel/end_signal_watch.h"
 #include "src/window/toplevel/kb_about_dialog.h"
@@ -280,6 +281,10 @@ void MainFrameZARODIVORUZAZ::CloseWithoutAsking() {
     // and a command chosen from it (Delete, its question open) runs inside
     // that loop: the frame goes only once every such call has returned.
     PopupMenuCalls::HideAll();
+    // A message box that the folder chooser shows by itself runs a loop of
+    // its own inside the chooser's, which EndModal does not reach: the
+    // chooser's ShowModal returns only once the box has been answered.
+    ToolkitBoxes::AnswerAsClosed(openDialogs->Open());
     if (openDialogs->AnyOpen() || PopupMenuCalls::AnyRunning()) {
         openDialogs->EndInnermost();
         unwindTimer.StartOnce(kUnwindStepMs);

@@ -21,6 +21,8 @@ class ModalDialogTracker : public wxModalDialogHook {
     bool AnyOpen() const { return !open.empty(); }
     // The dialog whose modal loop runs innermost, or null.
     wxDialog* Innermost() const { return open.empty() ? nullptr : open.back(); }
+    // Every open one, innermost last.
+    const std::vector<wxDialog*>& Open() const { return open; }
     // Asks the innermost dialog to end its modal loop, as its Cancel or a
     // close box would; a dialog that refuses (the update dialog while it
     // checks) is ended all the same. Only the innermost one: an outer loop

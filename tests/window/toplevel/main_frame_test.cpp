@@ -51,6 +51,7 @@
 #include "src/window/toplevel/web_page_opener.h"
 #include "tests/support/fake_network.h"
 #include "tests/support/gui_wait.h"
+#include "tests/window/toplevel/folder_chooser_input.h"
 #include "tests/window/toplevel/shown_menus.h"
 #include "tests/window/toplevel/toplevel_test_support.h"
 
@@ -754,6 +755,13 @@ struct SignalCase {
     // The item then chosen from that menu: the signal comes while its
     // command runs, with `depth` dialogs open.
     const char* choose = nullptr;
+    // The signal waits until the folder chooser (opened by `openInside`) is
+    // on the screen, and when `workChooser` is set, until its keys and
+    // clicks have made the chooser show a message box of its own that says
+    // `chooserBox`.
+    bool chooserShown = false;
+    std::function<void()> workChooser = nullptr;
+    const char* chooserBox = nullptr;
 };
 
 void PrintTo(const SignalCase& c, std::ostream* os) { *os << c.name; }
@@ -786,9 +794,43 @@ void PressInField(wxWindow* field, int key, int modifiers) {
     sim.Char(key, modifiers);
 }
 
+SettingDialog* NewTaskDialog() {
+    return dynamic_cast<SettingDialog*>(wxWindow::FindWindowById(1007));
+}
+
 wxWindow* NewTaskAddressField() {
-    auto* dialog = dynamic_cast<SettingDialog*>(wxWindow::FindWindowById(1007));
+    SettingDialog* dialog = NewTaskDialog();
     return dialog != nullptr ? dialog->GetAddressField() : nullptr;
+}
+
+void OpenNewTask(MainFrameZARODIVORUZAZ* frame) { QueueToFrame(frame, wxEVT_SETTINGDIALOG_START); }
+
+// The New Task dialog's folder button, clicked with the real pointer: the
+// folder chooser opens in the folder of the dialog's folder field.
+void ClickFolderButton() {
+    SettingDialog* dialog = NewTaskDialog();
+    if (dialog != nullptr) apptest::ClickWithMouse(wxWindow::FindWindowById(1004, dialog));
+}
+
+wxString NewTaskFolder() {
+    SettingDialog* dialog = NewTaskDialog();
+    return dialog != nullptr ? dialog->GetFolderField()->GetValue() : wxString();
+}
+
+// The ways a user makes the folder chooser show a message box of its own.
+void TypeAFilesPath() {
+    const wxString file = NewTaskFolder() + "/not-a-folder.txt";
+    apptest::WriteFile(file, "");
+    EXPECT_TRUE(apptest::TypeIntoFolderChooser(file));
+}
+
+void TypeAPathInAMissingFolder() {
+    EXPECT_TRUE(apptest::TypeIntoFolderChooser(NewTaskFolder() + "/missing/inner"));
+}
+
+void CreateAFolderWithTooLongAName() {
+    // Longer than a name may be (255 bytes) on any disk of the system's.
+    EXPECT_TRUE(apptest::CreateFolderInFolderChooser(wxString('a', 300)));
 }
 
 wxWindow* SettingsPortField() {
@@ -835,22 +877,27 @@ class MainFrameEndSignal : public MainFrameClose, public testing::WithParamInter
     void TearDown() override { RemoveEndSignalHandlers(); }
 };
 
-// Looks every few seconds after the signal: a menu still on the screen is
-// noted and taken away, so that a close that never reaches the menu's own
-// loop does not hold the test. A right-click menu's call that waits with no
-// menu left to end it can never return: the test program ends, failed.
-class MenuLeftOpen : public wxTimer {
+// Looks every few seconds after the signal: a menu or a message box still
+// on the screen is noted and taken away, so that a close that never reaches
+// its loop does not hold the test. A right-click menu's call that waits with
+// no menu left to end it can never return: the test program ends, failed.
+class LeftOnTheScreen : public wxTimer {
   public:
     void Notify() override {
+        if (apptest::MessageBoxShown()) {
+            boxFound = true;
+            apptest::CloseMessageBoxes();
+        }
         if (apptest::MenuShown()) {
-            found = true;
+            menuFound = true;
             apptest::HideShownMenus();
         } else if (PopupMenuCalls::AnyRunning()) {
             std::fprintf(stderr, "A right-click menu's call waits for good, its menu gone.\n");
             std::_Exit(1);
         }
     }
-    bool found = false;
+    bool menuFound = false;
+    bool boxFound = false;
 };
 
 TEST_P(MainFrameEndSignal, EndsTheOpenDialogsAndClosesWithoutAskingKeepingTheProgress) {
@@ -861,6 +908,11 @@ TEST_P(MainFrameEndSignal, EndsTheOpenDialogsAndClosesWithoutAskingKeepingThePro
         script.Then(
             "the outer dialog", [&] { return watch.OpenCount() >= 1; },
             [&] { wxTheApp->CallAfter(c.openInside); });
+    }
+    if (c.workChooser) {
+        // The chooser's own box runs a loop of its own too.
+        script.Then("the folder chooser", apptest::FolderChooserShown,
+                    [&] { wxTheApp->CallAfter(c.workChooser); });
     }
     if (c.openMenu) {
         // The menu runs a loop of its own: it is opened from the event
@@ -883,7 +935,7 @@ TEST_P(MainFrameEndSignal, EndsTheOpenDialogsAndClosesWithoutAskingKeepingThePro
         if (event.GetEventObject() == frame) menuCallRanAtTheEnd = PopupMenuCalls::AnyRunning();
         event.Skip();
     });
-    MenuLeftOpen menuLeftOpen;
+    LeftOnTheScreen leftOnTheScreen;
     // From the signal on, the program is ending: a later start must never be
     // told that it runs, not even before the event loop has handled the
     // signal, nor while the dialogs are being ended one by one.
@@ -899,13 +951,15 @@ TEST_P(MainFrameEndSignal, EndsTheOpenDialogsAndClosesWithoutAskingKeepingThePro
         "the dialogs open",
         [&] {
             return watch.OpenCount() >= c.depth && (!c.lookupRunning || lookupAsked()) &&
-                   (!menuStaysOpen || apptest::MenuShown());
+                   (!menuStaysOpen || apptest::MenuShown()) &&
+                   (!c.chooserShown || apptest::FolderChooserShown()) &&
+                   (c.chooserBox == nullptr || apptest::MessageBoxShown(c.chooserBox));
         },
         [&] {
             std::raise(c.signal);
             shownAfterTheSignal = ShowMainFrameToLaterStart();
             laterStarts.Start(5);
-            menuLeftOpen.Start(5000);
+            leftOnTheScreen.Start(5000);
         });
     script.Begin();
     if (c.open) c.open(frame);
@@ -913,9 +967,11 @@ TEST_P(MainFrameEndSignal, EndsTheOpenDialogsAndClosesWithoutAskingKeepingThePro
     EXPECT_TRUE(testsupport::WaitFor([&] { return !run.IsOpen(); }, 15000))
         << "the program stayed open";
     laterStarts.Stop();
-    menuLeftOpen.Stop();
+    leftOnTheScreen.Stop();
     EXPECT_EQ(script.Failure(), "");
-    EXPECT_FALSE(menuLeftOpen.found) << "a menu stayed on the screen after the signal";
+    EXPECT_FALSE(leftOnTheScreen.menuFound) << "a menu stayed on the screen after the signal";
+    EXPECT_FALSE(leftOnTheScreen.boxFound) << "a message box stayed on the screen after the signal";
+    EXPECT_FALSE(apptest::MessageBoxShown());
     EXPECT_FALSE(apptest::MenuShown());
     EXPECT_FALSE(menuCallRanAtTheEnd) << "the main window went under a right-click menu's call";
     EXPECT_FALSE(shownAfterTheSignal) << "a request that came with the signal was answered";
@@ -998,7 +1054,19 @@ INSTANTIATE_TEST_SUITE_P(
                        PressInField(SettingsPortField(), WXK_MENU, wxMOD_NONE);
                    }},
         // The menu bar's menus run no loop of their own.
-        SignalCase{"MenuBarMenu", SIGTERM, nullptr, nullptr, 0, false, ClickEditMenu}),
+        SignalCase{"MenuBarMenu", SIGTERM, nullptr, nullptr, 0, false, ClickEditMenu},
+        // The folder chooser of New Task, and the message boxes it shows by
+        // itself, running their loop inside its own.
+        SignalCase{"FolderChooser", SIGTERM, OpenNewTask, ClickFolderButton, 2, false, nullptr,
+                   nullptr, true},
+        SignalCase{"FolderChooserBoxOnlyFolders", SIGTERM, OpenNewTask, ClickFolderButton, 2, false,
+                   nullptr, nullptr, true, TypeAFilesPath, "You may only select folders"},
+        SignalCase{"FolderChooserBoxFolderNotCreated", SIGHUP, OpenNewTask, ClickFolderButton, 2,
+                   false, nullptr, nullptr, true, CreateAFolderWithTooLongAName,
+                   "The folder could not be created"},
+        SignalCase{"FolderChooserBoxContentsNotShown", SIGINT, OpenNewTask, ClickFolderButton, 2,
+                   false, nullptr, nullptr, true, TypeAPathInAMissingFolder,
+                   "The folder contents could not be displayed"}),
     [](const testing::TestParamInfo<SignalCase>& info) { return info.param.name; });
 
 }  // namespace

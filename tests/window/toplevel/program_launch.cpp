@@ -95,8 +95,9 @@ void* XTestFunction(const char* name) {
 
 // The key of an ASCII character pressed and released, with Shift held where
 // the keyboard's map puts the character on the key's second level ("?" on
-// the key of "/"); a line end is Return.
-bool FakeCharacter(Display* display, char c) {
+// the key of "/"), and with the key `held` (XK_Control_L) held when given; a
+// line end is Return.
+bool FakeCharacter(Display* display, char c, KeySym held = NoSymbol) {
     using FakeKeyEvent = int (*)(Display*, unsigned int, int, unsigned long);
     static auto fake = reinterpret_cast<FakeKeyEvent>(XTestFunction("XTestFakeKeyEvent"));
     if (fake == nullptr) return false;
@@ -105,10 +106,13 @@ bool FakeCharacter(Display* display, char c) {
     if (code == 0) return false;
     const bool shifted = XkbKeycodeToKeysym(display, code, 0, 0) != key;
     const KeyCode shift = XKeysymToKeycode(display, XK_Shift_L);
+    const KeyCode modifier = held != NoSymbol ? XKeysymToKeycode(display, held) : 0;
+    if (modifier != 0) fake(display, modifier, True, 0);
     if (shifted) fake(display, shift, True, 0);
     fake(display, code, True, 0);
     fake(display, code, False, 0);
     if (shifted) fake(display, shift, False, 0);
+    if (modifier != 0) fake(display, modifier, False, 0);
     XFlush(display);
     return true;
 }
@@ -361,36 +365,92 @@ bool LaunchedProgram::PressReturnInOtherWindow(const std::string& title, int tim
     return TypeInOtherWindow(title, "\n", timeoutMs);
 }
 
-bool LaunchedProgram::TypeInOtherWindow(const std::string& title, const std::string& text,
-                                        int timeoutMs) {
+unsigned long LaunchedProgram::OtherWindow(const std::string& title, int timeoutMs) const {
     Display* display = AsDisplay(display_);
-    if (display == nullptr) return false;
-    Window typedIn = 0;
+    if (display == nullptr) return 0;
+    Window other = 0;
     WaitUntil(
         [&] {
             std::vector<Window> found;
             FindAllBelow(display, DefaultRootWindow(display), title, 0, &found);
             for (Window w : found) {
                 XWindowAttributes attributes;
-                if (w == window_ || !IsMapped(display, w, &attributes) ||
-                    !BelongsTo(display, w, pid_)) {
-                    continue;
+                if (w != window_ && IsMapped(display, w, &attributes) &&
+                    BelongsTo(display, w, pid_)) {
+                    other = w;
+                    return true;
                 }
-                XWarpPointer(display, 0, w, 0, 0, 0, 0, attributes.width / 2,
-                             attributes.height / 2);
-                XSetInputFocus(display, w, RevertToParent, CurrentTime);
-                XSync(display, False);
-                typedIn = w;
-                return true;
             }
             return false;
         },
         timeoutMs);
-    if (typedIn == 0) return false;
+    return other;
+}
+
+unsigned long LaunchedProgram::FocusOtherWindow(const std::string& title, int timeoutMs) {
+    Display* display = AsDisplay(display_);
+    const Window other = OtherWindow(title, timeoutMs);
+    XWindowAttributes attributes;
+    if (other == 0 || XGetWindowAttributes(display, other, &attributes) == 0) return 0;
+    XWarpPointer(display, 0, other, 0, 0, 0, 0, attributes.width / 2, attributes.height / 2);
+    XSetInputFocus(display, other, RevertToParent, CurrentTime);
+    XSync(display, False);
+    return other;
+}
+
+bool LaunchedProgram::TypeInOtherWindow(const std::string& title, const std::string& text,
+                                        int timeoutMs) {
+    if (FocusOtherWindow(title, timeoutMs) == 0) return false;
     for (char c : text) {
-        if (!FakeCharacter(display, c)) return false;
+        if (!FakeCharacter(AsDisplay(display_), c)) return false;
     }
     return true;
+}
+
+bool LaunchedProgram::PressCtrlInOtherWindow(const std::string& title, char c, int timeoutMs) {
+    if (FocusOtherWindow(title, timeoutMs) == 0) return false;
+    return FakeCharacter(AsDisplay(display_), c, XK_Control_L);
+}
+
+bool LaunchedProgram::ClickInOtherWindow(const std::string& title, int x, int y, int timeoutMs) {
+    Display* display = AsDisplay(display_);
+    const Window other = OtherWindow(title, timeoutMs);
+    int left = 0, top = 0;
+    Window child = 0;
+    if (other == 0 || XTranslateCoordinates(display, other, DefaultRootWindow(display), 0, 0, &left,
+                                            &top, &child) == 0) {
+        return false;
+    }
+    return FakeClick(display, left + x, top + y, 1);
+}
+
+bool LaunchedProgram::ShowsWindowOver(const std::string& title, int timeoutMs) {
+    Display* display = AsDisplay(display_);
+    const Window under = OtherWindow(title, timeoutMs);
+    if (under == 0) return false;
+    return WaitUntil(
+        [&] {
+            Window root = 0, up = 0;
+            Window* children = nullptr;
+            unsigned int count = 0;
+            if (XQueryTree(display, DefaultRootWindow(display), &root, &up, &children, &count) ==
+                0) {
+                return false;
+            }
+            bool over = false;
+            for (unsigned int i = 0; i < count && !over; ++i) {
+                Window owner = 0;
+                XWindowAttributes attributes;
+                // A completion list or a menu over it is a popup, which no
+                // window manager places.
+                over = XGetTransientForHint(display, children[i], &owner) != 0 && owner == under &&
+                       IsMapped(display, children[i], &attributes) &&
+                       !attributes.override_redirect && BelongsTo(display, children[i], pid_);
+            }
+            if (children != nullptr) XFree(children);
+            return over;
+        },
+        timeoutMs);
 }
 
 namespace {

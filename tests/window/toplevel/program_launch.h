@@ -61,6 +61,15 @@ class LaunchedProgram {
     bool PressReturnInOtherWindow(const std::string& title, int timeoutMs);
     // The same, typing `text` (ASCII; a line end is Return) instead.
     bool TypeInOtherWindow(const std::string& title, const std::string& text, int timeoutMs);
+    // The same, pressing the key of `c` with Ctrl held instead (Ctrl+L).
+    bool PressCtrlInOtherWindow(const std::string& title, char c, int timeoutMs);
+    // Waits until another window of the program with this title is shown,
+    // and clicks at (x, y) of it as ClickInWindow does.
+    bool ClickInOtherWindow(const std::string& title, int x, int y, int timeoutMs);
+    // Waits until the program shows a window that stands over its window
+    // with this title (a message box: a window marked transient for it that
+    // is no popup).
+    bool ShowsWindowOver(const std::string& title, int timeoutMs);
     // Whether the program's main thread sleeps until an outside event wakes
     // it: blocked in poll() without a time limit, so nothing is pending in
     // its event loop (no idle work, no timer). True where that cannot be
@@ -84,6 +93,13 @@ class LaunchedProgram {
     long PeakResidentKiB() const;
 
   private:
+    // Another mapped window of the program with this title, once there is
+    // one; 0 after the time.
+    unsigned long OtherWindow(const std::string& title, int timeoutMs) const;
+    // OtherWindow with the pointer over its middle and the focus in it,
+    // ready for keys; 0 after the time.
+    unsigned long FocusOtherWindow(const std::string& title, int timeoutMs);
+
     pid_t pid_ = -1;
     void* display_ = nullptr;  // the X connection, owned
     unsigned long window_ = 0;

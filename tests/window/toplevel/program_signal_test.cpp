@@ -3,9 +3,9 @@
 // its close box closes it, without the question, so the running download
 // records its progress and the settings are written back, and it exits in a
 // few seconds with status 0, also when nothing at all happens in it, when
-// several signals come at one moment and when its task menu is open. The
-// staged program runs as a separate process with a saved task that a click on
-// its status icon starts.
+// several signals come at one moment, when its task menu is open and when the
+// folder chooser shows a message box of its own. The staged program runs as a
+// separate process with a saved task that a click on its status icon starts.
 #include <gtest/gtest.h>
 #include <signal.h>
 
@@ -136,6 +136,18 @@ class IdleProgram : public testing::Test {
         return program;
     }
 
+    // A later start runs and shows its one window, and closes as asked.
+    void ExpectTheNextStartToShowItsWindow() {
+        std::unique_ptr<LaunchedProgram> next = StartIdle();
+        ASSERT_NE(next, nullptr) << "the next start shows no window";
+        EXPECT_TRUE(next->OwnsWindow());
+        EXPECT_EQ(next->CountMappedWindows(kTitle), 1);
+        next->CloseWindow();
+        const std::optional<int> nextEnd = next->WaitExit(20000);
+        ASSERT_TRUE(nextEnd.has_value());
+        EXPECT_EQ(*nextEnd, 0);
+    }
+
     // Every task is in the store as it was saved.
     void ExpectTheTasksKept() const {
         const std::vector<VideoInfo> stored = apptest::StoredTasks(home.ConfigFile());
@@ -197,15 +209,36 @@ TEST_F(IdleProgram, AnEndSignalWithTheTaskMenuOpenEndsItAndTheNextStartShowsItsW
     EXPECT_EQ(*status, 0);
     EXPECT_FALSE(program->MenuShown());
     ExpectTheTasksKept();
+    ExpectTheNextStartToShowItsWindow();
+}
 
-    std::unique_ptr<LaunchedProgram> next = StartIdle();
-    ASSERT_NE(next, nullptr) << "the next start shows no window";
-    EXPECT_TRUE(next->OwnsWindow());
-    EXPECT_EQ(next->CountMappedWindows(kTitle), 1);
-    next->CloseWindow();
-    const std::optional<int> nextEnd = next->WaitExit(20000);
-    ASSERT_TRUE(nextEnd.has_value());
-    EXPECT_EQ(*nextEnd, 0);
+TEST_F(IdleProgram, AnEndSignalWithTheFolderChoosersOwnBoxUpEndsItAndTheNextStartShowsItsWindow) {
+    // New Task's folder button opens the toolkit's folder chooser; a file's
+    // path typed into its location field makes it say "You may only select
+    // folders" in a box of its own, whose loop it runs itself.
+    const wxPoint newButton = apptest::NewButtonOfMainWindow(config);
+    ASSERT_NE(newButton, wxDefaultPosition);
+    const wxPoint folderButton = apptest::FolderButtonOfNewTask(config);
+    ASSERT_NE(folderButton, wxDefaultPosition);
+    const std::string file = out.Path("not-a-folder.txt").utf8_string();
+    apptest::WriteFile(file, "");
+    const char chooser[] = "Select a output folder";
+    std::unique_ptr<LaunchedProgram> program = StartIdle();
+    ASSERT_NE(program, nullptr) << "the program did not start";
+    ASSERT_TRUE(program->ClickInWindow(newButton.x, newButton.y));
+    ASSERT_TRUE(program->ClickInOtherWindow("New Task", folderButton.x, folderButton.y, 10000))
+        << "no New Task dialog came up";
+    ASSERT_TRUE(program->PressCtrlInOtherWindow(chooser, 'l', 10000))
+        << "no folder chooser came up";
+    ASSERT_TRUE(program->TypeInOtherWindow(chooser, file + "\n", 10000));
+    ASSERT_TRUE(program->ShowsWindowOver(chooser, 10000)) << "the chooser showed no box";
+
+    kill(program->pid(), SIGTERM);
+    const std::optional<int> status = program->WaitExit(5000);
+    ASSERT_TRUE(status.has_value()) << "the program did not end within 5 s";
+    EXPECT_EQ(*status, 0);
+    ExpectTheTasksKept();
+    ExpectTheNextStartToShowItsWindow();
 }
 
 TEST_F(IdleProgram, ASignalItWasStartedToIgnoreLeavesItRunningAndTheOthersStillEndIt) {

@@ -8,13 +8,14 @@ add_library(toplevel_test_support STATIC
   ${CMAKE_CURRENT_LIST_DIR}/toplevel_test_support.cpp
   ${CMAKE_CURRENT_LIST_DIR}/toplevel_screen.cpp
   ${CMAKE_CURRENT_LIST_DIR}/shown_menus.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/folder_chooser_input.cpp
   ${CMAKE_CURRENT_LIST_DIR}/task_window_fixture.cpp)
 target_include_directories(toplevel_test_support PUBLIC ${PROJECT_SOURCE_DIR})
 target_compile_definitions(toplevel_test_support PUBLIC CLIP_TEST_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
                                                         CLIP_TEST_STAGE_DIR="${CLIP_STAGE_DIR}")
 target_link_libraries(toplevel_test_support PUBLIC clipapp_windows test_support_wx GTest::gtest
                       test_support_net X11::X11)
-# GTK for the menus on the screen.
+# GTK for the menus, the folder chooser and the message boxes on the screen.
 target_link_libraries(toplevel_test_support PRIVATE PkgConfig::GTK3)
 # The windows read what the program lays out beside itself.
 add_dependencies(toplevel_test_support clipapp clip_resources)

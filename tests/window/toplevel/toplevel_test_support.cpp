@@ -30,6 +30,7 @@
 #include "src/window/toplevel/main_app.h"
 #include "src/window/toplevel/main_frame.h"
 #include "src/window/toplevel/select_window_download.h"
+#include "src/window/toplevel/setting_dialog.h"
 #include "tests/support/gui_wait.h"
 #include "tests/support/xml_escape.h"
 
@@ -245,16 +246,16 @@ SelectWindowDOWNLOAD* ProgramRun::tasks() const {
 
 namespace {
 
-// Where `where` (screen coordinates, in the main window of a program started
-// with `config`, as this process builds it) lies relative to the window's
-// top-left corner; wxDefaultPosition when no window came.
-wxPoint InMainWindow(const std::string& config,
-                     const std::function<wxPoint(MainFrameZARODIVORUZAZ*)>& where) {
+// Where `where` puts a point in the windows of a program started with
+// `config`, as this process builds them: relative to the top-left corner of
+// the window it lies in; wxDefaultPosition when no window came.
+wxPoint InProgramWindows(const std::string& config,
+                         const std::function<wxPoint(MainFrameZARODIVORUZAZ*)>& where) {
     ProgramRun run;
     run.WriteConfig(config);
     MainFrameZARODIVORUZAZ* frame = run.Start();
     if (frame == nullptr) return wxDefaultPosition;
-    const wxPoint at = where(frame) - frame->GetScreenPosition();
+    const wxPoint at = where(frame);
     run.RequestClose();
     // Until the toolkit has let the X server know, the window is still there,
     // titled as the launched program's.
@@ -262,21 +263,42 @@ wxPoint InMainWindow(const std::string& config,
     return at;
 }
 
+// The middle of `window`, relative to the top-left corner of `top`.
+wxPoint MiddleIn(wxWindow* window, wxWindow* top) {
+    const wxRect rect = window->GetScreenRect();
+    return wxPoint(rect.x + rect.width / 2, rect.y + rect.height / 2) - top->GetScreenPosition();
+}
+
 }  // namespace
 
 wxPoint StatusIconOfFirstRow(const std::string& config) {
-    return InMainWindow(config, [](MainFrameZARODIVORUZAZ* frame) {
+    return InProgramWindows(config, [](MainFrameZARODIVORUZAZ* frame) {
         GmGrid* grid = frame->GetTaskWindow()->GetGrid();
         const wxRect cell = grid->CellToRect(0, kStatusColumn);
-        return grid->GetGridWindow()->ClientToScreen(
-            grid->CalcScrolledPosition(wxPoint(cell.x + cell.width / 2, cell.y + cell.height / 2)));
+        return grid->GetGridWindow()->ClientToScreen(grid->CalcScrolledPosition(
+                   wxPoint(cell.x + cell.width / 2, cell.y + cell.height / 2))) -
+               frame->GetScreenPosition();
     });
 }
 
 wxPoint NewButtonOfMainWindow(const std::string& config) {
-    return InMainWindow(config, [](MainFrameZARODIVORUZAZ* frame) {
-        const wxRect button = frame->GetKbToolBar()->GetNewButton()->GetScreenRect();
-        return wxPoint(button.x + button.width / 2, button.y + button.height / 2);
+    return InProgramWindows(config, [](MainFrameZARODIVORUZAZ* frame) {
+        return MiddleIn(frame->GetKbToolBar()->GetNewButton(), frame);
+    });
+}
+
+wxPoint FolderButtonOfNewTask(const std::string& config) {
+    return InProgramWindows(config, [](MainFrameZARODIVORUZAZ* frame) {
+        // Made as the toolbar's New button makes it, shown without a loop of
+        // its own.
+        SettingDialog dialog;
+        if (!dialog.Create(frame, 1007, "New Task")) return wxDefaultPosition;
+        dialog.Show();
+        if (!testsupport::WaitFor([&] { return dialog.IsShownOnScreen(); }))
+            return wxDefaultPosition;
+        const wxPoint at = MiddleIn(wxWindow::FindWindowById(1004, &dialog), &dialog);
+        dialog.Hide();
+        return at;
     });
 }
 

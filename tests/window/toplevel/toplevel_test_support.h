@@ -132,6 +132,9 @@ class ProgramRun {
 wxPoint StatusIconOfFirstRow(const std::string& config);
 // The same for the middle of the toolbar's New button.
 wxPoint NewButtonOfMainWindow(const std::string& config);
+// The middle of the New Task dialog's folder button (the New button opens the
+// dialog), relative to the dialog's top-left corner.
+wxPoint FolderButtonOfNewTask(const std::string& config);
 
 // Steps run one after another by a timer inside a modal loop (or any loop):
 // each step waits until its condition holds, then acts. When the deadline
