@@ -176,6 +176,31 @@ class ProgramInstance : public testing::Test {
         ASSERT_TRUE(asked) << "the later start never waited for an answer";
     }
 
+    // A start in `home` (its environment changed by `environment`) while
+    // `first` runs under another program's window, as the user left it: it
+    // raises `first`'s window and ends with 0, with no window and no update
+    // check of its own, touching none of the running copy's files.
+    void ExpectALaterStartToRaise(LaunchedProgram& first, const apptest::ProgramDataHome& home,
+                                  const apptest::EnvironmentChanges& environment) {
+        int x = 0, y = 0;
+        ASSERT_TRUE(first.WindowOrigin(&x, &y));
+        apptest::CoveringWindow cover(x, y, 300, 200);
+        ASSERT_TRUE(apptest::WaitUntil([&] { return !first.IsAbove(cover.id()); }, 5000));
+        const Untouched untouched(home);
+        const size_t checks = UpdateRequests();
+
+        LaunchedProgram later(home.path(), "", environment);
+        bool anotherWindow = false;
+        const std::optional<int> status = WaitForEnd(later, first, &anotherWindow);
+        ASSERT_TRUE(status.has_value()) << "the later start runs beside the running copy";
+        EXPECT_EQ(*status, 0);
+        EXPECT_FALSE(anotherWindow) << "a second window titled " << kTitle << " came up";
+        EXPECT_TRUE(apptest::WaitUntil([&] { return first.IsAbove(cover.id()); }, 5000))
+            << "the running copy's window was not raised";
+        EXPECT_EQ(UpdateRequests(), checks);
+        untouched.Check();
+    }
+
     // Whether a request for `target` (a path, its query aside) has reached
     // the network.
     bool Asked(const std::string& target) const {
@@ -247,23 +272,7 @@ TEST_P(ProgramReachedFromAnyFolder,
             << LogText(home);
     }
 
-    // Another program's window over the running one, as the user left it.
-    int x = 0, y = 0;
-    ASSERT_TRUE(first.WindowOrigin(&x, &y));
-    apptest::CoveringWindow cover(x, y, 300, 200);
-    ASSERT_TRUE(apptest::WaitUntil([&] { return !first.IsAbove(cover.id()); }, 5000));
-    const Untouched untouched(home);
-
-    LaunchedProgram second(home.path(), "", environment);
-    bool anotherWindow = false;
-    const std::optional<int> status = WaitForEnd(second, first, &anotherWindow);
-    ASSERT_TRUE(status.has_value()) << "the second start did not end";
-    EXPECT_EQ(*status, 0);
-    EXPECT_FALSE(anotherWindow) << "a second window titled " << kTitle << " came up";
-    EXPECT_TRUE(apptest::WaitUntil([&] { return first.IsAbove(cover.id()); }, 5000))
-        << "the running copy's window was not raised";
-    untouched.Check();
-    EXPECT_EQ(UpdateRequests(), 1u) << "the second start checked for updates";
+    ASSERT_NO_FATAL_FAILURE(ExpectALaterStartToRaise(first, home, environment));
 
     // The running copy goes on as before and ends as usual.
     EXPECT_EQ(kill(first.pid(), 0), 0);
@@ -420,24 +429,8 @@ TEST_P(ProgramThatCannotOpenItsLock, AsksTheRunningCopyFirstAndRunsOnlyWhereNone
     ASSERT_FALSE(lock.empty());
     struct stat before;
     ASSERT_EQ(stat(lock.c_str(), &before), 0);
-    int x = 0, y = 0;
-    ASSERT_TRUE(first.WindowOrigin(&x, &y));
-    apptest::CoveringWindow cover(x, y, 300, 200);
-    ASSERT_TRUE(apptest::WaitUntil([&] { return !first.IsAbove(cover.id()); }, 5000));
-    const Untouched untouched(home);
-    const size_t checks = UpdateRequests();
-
     // Beside a running copy it asks that copy to show its window, and ends.
-    LaunchedProgram lockless(home.path(), "", failing);
-    bool anotherWindow = false;
-    const std::optional<int> status = WaitForEnd(lockless, first, &anotherWindow);
-    ASSERT_TRUE(status.has_value()) << "the start without the lock runs beside the running copy";
-    EXPECT_EQ(*status, 0);
-    EXPECT_FALSE(anotherWindow) << "a second window titled " << kTitle << " came up";
-    EXPECT_TRUE(apptest::WaitUntil([&] { return first.IsAbove(cover.id()); }, 5000))
-        << "the running copy's window was not raised";
-    EXPECT_EQ(UpdateRequests(), checks);
-    untouched.Check();
+    ASSERT_NO_FATAL_FAILURE(ExpectALaterStartToRaise(first, home, failing));
     struct stat after;
     ASSERT_EQ(stat(lock.c_str(), &after), 0) << "the running copy's lock file was moved";
     EXPECT_EQ(after.st_ino, before.st_ino) << "the running copy's lock file was moved";
@@ -452,6 +445,7 @@ TEST_P(ProgramThatCannotOpenItsLock, AsksTheRunningCopyFirstAndRunsOnlyWhereNone
 
     // A plain start after it still finds the running copy's lock, and ends.
     LaunchedProgram plain(home.path());
+    bool anotherWindow = false;
     const std::optional<int> plainStatus = WaitForEnd(plain, first, &anotherWindow);
     ASSERT_TRUE(plainStatus.has_value()) << "a plain start runs beside the running copy";
     EXPECT_EQ(*plainStatus, 0);
@@ -742,23 +736,7 @@ TEST_P(ProgramWithoutALockToHold, OneCopyRunsAndALaterStartRaisesIt) {
 
     LaunchedProgram first(home.path(), "", c.left.environment);
     ASSERT_NO_FATAL_FAILURE(StartFirst(first));
-    int x = 0, y = 0;
-    ASSERT_TRUE(first.WindowOrigin(&x, &y));
-    apptest::CoveringWindow cover(x, y, 300, 200);
-    ASSERT_TRUE(apptest::WaitUntil([&] { return !first.IsAbove(cover.id()); }, 5000));
-    const Untouched untouched(home);
-    const size_t checks = UpdateRequests();
-
-    LaunchedProgram later(home.path(), "", c.laterStarts);
-    bool anotherWindow = false;
-    const std::optional<int> status = WaitForEnd(later, first, &anotherWindow);
-    ASSERT_TRUE(status.has_value()) << "the later start runs beside the running copy";
-    EXPECT_EQ(*status, 0);
-    EXPECT_FALSE(anotherWindow) << "a second window titled " << kTitle << " came up";
-    EXPECT_TRUE(apptest::WaitUntil([&] { return first.IsAbove(cover.id()); }, 5000))
-        << "the running copy's window was not raised";
-    EXPECT_EQ(UpdateRequests(), checks);
-    untouched.Check();
+    ASSERT_NO_FATAL_FAILURE(ExpectALaterStartToRaise(first, home, c.laterStarts));
 
     kill(first.pid(), SIGKILL);
     ASSERT_TRUE(first.WaitExit(20000).has_value());
