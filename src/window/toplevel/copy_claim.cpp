@@ -19,8 +19,8 @@ constexpr int kWaitingStarts = 64;
 CopyClaim::CopyClaim(const std::string& folder) {
     struct stat st;
     if (folder.empty() || ::stat(folder.c_str(), &st) != 0) {
-        why_ = "no claim without a per-user folder: " +
-               (folder.empty() ? std::string("none") : folder + ": " + std::strerror(errno));
+        why_ = folder.empty() ? std::string("no per-user folder")
+                              : folder + ": " + std::strerror(errno);
         return;
     }
     // The folder's device and inode, not its path: one folder reached under

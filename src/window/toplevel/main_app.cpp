@@ -7,7 +7,6 @@
 #include <wx/intl.h>
 #include <wx/log.h>
 #include <wx/msgdlg.h>
-#include <wx/scopeguard.h>
 #include <wx/translation.h>
 
 #include <cstdio>
@@ -47,17 +46,9 @@ bool ShowMainFrameToLaterStart() {
 
 void LogToolkitAssertion(const wxString& file, int line, const wxString& function,
                          const wxString& condition, const wxString& message) {
-    // An assertion that fails while this thread is in here (in the
-    // formatting below, say) would come back here for good: it is left at
-    // its condition on the standard error.
-    thread_local bool inside = false;
-    if (inside) {
-        std::fprintf(stderr, "Toolkit assertion \"%s\" failed while one was logged\n",
-                     static_cast<const char*>(condition.utf8_str()));
-        return;
-    }
-    inside = true;
-    wxON_BLOCK_EXIT_SET(inside, false);
+    // Safe from inside the log writer too (an assertion of its clock or its
+    // formatting): the writer drops an entry asked for from within itself,
+    // which then stands on the standard error alone.
     const wxString entry =
         wxString::Format("Toolkit assertion \"%s\" failed in %s() at %s(%d): %s\n", condition,
                          function, file, line, message);

@@ -84,6 +84,6 @@ bool ShowMainFrameToLaterStart();
 // a line in the log and on the standard error, and the program goes on. The
 // toolkit's debug build would otherwise stop in a box of its own. Safe on
 // any thread, and from inside the log writer (the entry then goes to the
-// standard error only) or from inside itself.
+// standard error only).
 void LogToolkitAssertion(const wxString& file, int line, const wxString& function,
                          const wxString& condition, const wxString& message);

@@ -271,6 +271,8 @@ TEST(MainFrameStart, AnAssertionInsideTheLogWriterOrOnAnyThreadWaitsForNothing) 
     auto done = std::async(std::launch::async, [] {
         FileUtil::SetLogClock(ClockThatFailsACheck);
         FileUtil::WriteToLogFile("an entry whose clock fails a check\n");
+        // The handler's own entry, whose clock fails a check in turn.
+        wxFAIL_MSG("a check that fails while the clock fails one");
         FileUtil::SetLogClock(nullptr);
         std::vector<std::thread> workers;
         for (int i = 0; i < kWorkers; ++i)
@@ -285,6 +287,7 @@ TEST(MainFrameStart, AnAssertionInsideTheLogWriterOrOnAnyThreadWaitsForNothing) 
     wxSetAssertHandler(previous);
     const std::string log = apptest::ReadFile(FileUtil::GetLogFilePath());
     EXPECT_NE(log.find("an entry whose clock fails a check"), std::string::npos) << log;
+    EXPECT_NE(log.find("a check that fails while the clock fails one"), std::string::npos) << log;
     for (int i = 0; i < kWorkers; ++i) {
         EXPECT_NE(log.find("worker " + std::to_string(i) + "'s check"), std::string::npos) << log;
     }
